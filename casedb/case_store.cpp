@@ -139,16 +139,21 @@ QList<Leftover> leftoversOf(const QString& path)
     return found;
 }
 
-void copyFile(const QString& from, const QString& to)
+void copyFile(const QString& from, const QString& to, bool leftover = false)
 {
     QFile::remove(to);
-    if (!QFile::copy(from, to))
+    if (!QFile::copy(from, to)) {
+        // A journal that its writer removed at its commit meanwhile is none to apply.
+        if (leftover && !QFileInfo::exists(from))
+            return;
         throw AppError::standard(AppError::kPathFileAccess, QDir::toNativeSeparators(to));
+    }
     // The copy is the engine's to write, whatever the permissions of the user's file.
     QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
 }
 
-// The file alone, or with its journal and log, copied to `copy`.
+// The file alone, or with its journal and log, copied to `copy`. The file first: a page that a
+// writer puts into it has its old content in the journal before.
 void copyCaseFile(const QString& path, const QString& copy, bool withLeftovers)
 {
     for (const QString& other : {engine::JournalPath(copy), engine::LogPath(copy), engine::LogIndexPath(copy)})
@@ -156,10 +161,10 @@ void copyCaseFile(const QString& path, const QString& copy, bool withLeftovers)
     copyFile(path, copy);
     if (!withLeftovers)
         return;
-    for (const auto& [leftover, suffix] : {std::pair{engine::JournalPath(path), engine::JournalPath(copy)},
-                                           std::pair{engine::LogPath(path), engine::LogPath(copy)}}) {
+    for (const auto& [leftover, into] : {std::pair{engine::JournalPath(path), engine::JournalPath(copy)},
+                                         std::pair{engine::LogPath(path), engine::LogPath(copy)}}) {
         if (QFileInfo::exists(leftover))
-            copyFile(leftover, suffix);
+            copyFile(leftover, into, true);
     }
 }
 

@@ -376,6 +376,7 @@ TEST_F(OpeningTheCaseDatabase, OnlyAJournalOrLogThatLeavesASoundCaseDatabaseIsAp
     for (const Leftover& leftover : {Leftover{"own journal", "-journal", true}, Leftover{"journal", "-journal", false},
                                      Leftover{"log", "-wal", false}}) {
         SCOPED_TRACE(leftover.name);
+        const bool log = QString(leftover.suffix) == "-wal";
         const QString home = path(QString(leftover.name).replace(' ', '-') + "/");
         const QString file = home + kCaseDbFileName;
         ASSERT_TRUE(QDir().mkpath(home));
@@ -389,7 +390,7 @@ TEST_F(OpeningTheCaseDatabase, OnlyAJournalOrLogThatLeavesASoundCaseDatabaseIsAp
                 writer.exec("UPDATE \"Measure\" SET \"Machine\" = 'half saved'");
                 QFile::remove(file);
                 ASSERT_TRUE(QFile::copy(dbPath(), file));
-            } else if (QString(leftover.suffix) == "-wal") {
+            } else if (log) {
                 writer.exec("PRAGMA journal_mode = WAL");
                 writer.exec("PRAGMA wal_autocheckpoint = 0");
                 writer.exec("CREATE TABLE more (line TEXT)");
@@ -401,14 +402,11 @@ TEST_F(OpeningTheCaseDatabase, OnlyAJournalOrLogThatLeavesASoundCaseDatabaseIsAp
             }
             const QString source = leftover.own ? dbPath() : other;
             ASSERT_TRUE(QFile::copy(source + leftover.suffix, file + leftover.suffix));
-            if (!leftover.own && QString(leftover.suffix) == "-wal")
-                writer.exec("PRAGMA journal_mode = DELETE");
-            else
-                writer.exec("ROLLBACK");
+            writer.exec(log ? "PRAGMA journal_mode = DELETE" : "ROLLBACK");
         }
         const QString leftoverFile = QDir::toNativeSeparators(file + leftover.suffix);
         const auto before = folderFiles(home);
-        ASSERT_EQ(before.size(), QString(leftover.suffix) == "-wal" ? 3 : 2);
+        ASSERT_EQ(before.size(), log ? 3 : 2);
 
         // The views read the file as it stands once the journal is rolled back, and write nothing.
         const auto [status, listing, errors] = dump(home, {"--list-db"});
