@@ -33,6 +33,9 @@ void openDB()
         state.MainDbReadOnly = app().CaseDb->isReadOnly();
         shell().setStatusText(StatusPanel::ReadOnly,
                               state.MainDbReadOnly ? Translate(QStringLiteral("Read only")) : QString());
+        // A journal or log of another file set aside (or read around) is said, naming both files.
+        if (const auto& notice = app().CaseDb->openingNotice())
+            ReportError(QStringLiteral("openDB "), *notice);
     });
 }
 

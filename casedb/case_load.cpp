@@ -78,7 +78,11 @@ void readRuns(const CaseStore& store, int32_t measId, Case& c, bool withIso)
             seen[i] = true;
             if (!r.isNull(col::MeasuredFeedrate))
                 d.RunFeedrate[i] = static_cast<float>(r.number(col::MeasuredFeedrate));
-            d.RunDirection[i] = CheckedInt16(r.number(col::Direction));
+            // A run goes one way or the other: 1 counter-clockwise, -1 clockwise.
+            const double direction = r.number(col::Direction);
+            if (direction != 1 && direction != -1)
+                throw damaged(QStringLiteral("run %1 runs in the direction %2").arg(dim).arg(direction));
+            d.RunDirection[i] = static_cast<int16_t>(direction);
             d.RunTargets[i] = CheckedInt16(r.number(col::MeasuredTargets));
             d.GaugeTemp[i] = r.number(col::GaugeTemp);
             d.MachineTemp[i] = r.number(col::MacTemp);
@@ -103,6 +107,7 @@ void readRuns(const CaseStore& store, int32_t measId, Case& c, bool withIso)
     QSqlQuery q = run(store, readings, measId);
     std::array<int, kRunSlots> count{};
     const QString targets = QLatin1String(tbl::Targets);
+    const Column& reading = *FindColumn(TargetsTable(), QLatin1String(col::Meas));
     while (q.next()) {
         if (q.isNull(0) || q.isNull(1))
             throw StoredRow::nullField(targets, q.isNull(0) ? col::Dim : col::Meas);
@@ -112,7 +117,7 @@ void readRuns(const CaseStore& store, int32_t measId, Case& c, bool withIso)
             throw damaged(QStringLiteral("readings of run %1 in a case of %2 runs").arg(q.value(0).toString()).arg(runs));
         const auto i = static_cast<std::size_t>(dim);
         // Raises error 9 at the first reading beyond the table (8001 per run).
-        d.Readings(dim, count[i]) = StoredRow::toNumber(targets, col::Meas, q.value(1));
+        d.Readings(dim, count[i]) = StoredRow::toNumber(targets, reading, q.value(1));
         ++count[i];
     }
     for (int run = 1; run <= runs; ++run) {
@@ -196,7 +201,7 @@ LoadResult LoadCase(const CaseStore& store, int32_t measId, Case& target, Settin
         settings.ScaleFactor = target.Data.ScaleFactor;
         result.ok = true;
     } catch (...) {
-        const AppError e = AppError::fromException(std::current_exception());
+        const AppError e = store.currentFailure();
         result.number = e.number();
         result.message = e.description();
     }

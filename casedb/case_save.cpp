@@ -6,6 +6,7 @@
 #include "core/language_db.h"
 #include "core/utilities.h"
 
+#include <QDir>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -247,7 +248,8 @@ SaveResult SaveCase(const CaseStore& store, const Case& snapshot, const QString&
         if (!store.isOpen())
             throw AppError(kDatabaseNotOpen, StandardErrorText(kDatabaseNotOpen));
         if (store.isReadOnly())
-            throw AppError::database(kDatabaseReadOnly, QStringLiteral("The case database is open read-only"));
+            throw AppError::database(kDatabaseReadOnly, "The case database is open read-only: " +
+                                                            QDir::toNativeSeparators(store.path()));
         checkShape(snapshot.Data);
         const QSqlDatabase db = store.database();
         const CaseKey key = keyOf(snapshot, session);
@@ -295,7 +297,7 @@ SaveResult SaveCase(const CaseStore& store, const Case& snapshot, const QString&
         result.measId = measId;
     } catch (...) {
         result = SaveResult{};
-        result.failure = Outcome::fromCurrentException(QString::fromLatin1(kSavingLocation));
+        result.failure = Outcome::failure(QString::fromLatin1(kSavingLocation), store.currentFailure());
     }
     return result;
 }

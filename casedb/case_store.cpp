@@ -5,14 +5,17 @@
 #include "casedb/sql_engine.h"
 #include "casedb/sql_error.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QUuid>
 
+#include <algorithm>
 #include <optional>
 
 namespace sarvo::casedb {
@@ -101,7 +104,7 @@ bool fileIsEmpty(const QString& path)
 }
 
 // A failure of the file names the file, so that the message says which one.
-AppError naming(const AppError& failure, const QString& path)
+AppError namingFile(const AppError& failure, const QString& path)
 {
     const QString file = QDir::toNativeSeparators(path);
     if (failure.description().contains(file))
@@ -116,6 +119,84 @@ AppError damagedCatalogue(const QString& path)
     return AppError::database(kNotACaseDatabase,
                               "The case database is damaged: its catalogue lists no tables. The file was left as it is: " +
                                   QDir::toNativeSeparators(path));
+}
+
+// A journal or write-ahead log beside the file: the engine pairs them with the file by name
+// alone and applies them at the first read, whichever file wrote them.
+struct Leftover {
+    QString path;
+    const char* kind;    // "journal" or "write-ahead log"
+    const char* applied; // what applying it is called
+};
+
+QList<Leftover> leftoversOf(const QString& path)
+{
+    QList<Leftover> found;
+    if (QFileInfo(engine::JournalPath(path)).size() > 0)
+        found.push_back({engine::JournalPath(path), "journal", "rolled back into"});
+    if (QFileInfo(engine::LogPath(path)).size() > 0)
+        found.push_back({engine::LogPath(path), "write-ahead log", "applied to"});
+    return found;
+}
+
+void copyFile(const QString& from, const QString& to, bool leftover = false)
+{
+    QFile::remove(to);
+    if (!QFile::copy(from, to)) {
+        // A journal that its writer removed at its commit meanwhile is none to apply.
+        if (leftover && !QFileInfo::exists(from))
+            return;
+        throw AppError::standard(AppError::kPathFileAccess, QDir::toNativeSeparators(to));
+    }
+    // The copy is the engine's to write, whatever the permissions of the user's file.
+    QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// The file alone, or with its journal and log, copied to `copy`. The file first: a page that a
+// writer puts into it has its old content in the journal before.
+void copyCaseFile(const QString& path, const QString& copy, bool withLeftovers)
+{
+    for (const QString& other : {engine::JournalPath(copy), engine::LogPath(copy), engine::LogIndexPath(copy)})
+        QFile::remove(other);
+    copyFile(path, copy);
+    if (!withLeftovers)
+        return;
+    for (const auto& [leftover, into] : {std::pair{engine::JournalPath(path), engine::JournalPath(copy)},
+                                         std::pair{engine::LogPath(path), engine::LogPath(copy)}}) {
+        if (QFileInfo::exists(leftover))
+            copyFile(leftover, into, true);
+    }
+}
+
+// Copies the file with its journal and log to `copy` and lets the engine roll back or apply them
+// there, the user's files only read: whether the result is a sound case database (a case table,
+// every page and index intact). The copy is left as the engine made it.
+bool soundOnceApplied(const QString& path, const QString& copy, const QString& connection)
+{
+    copyCaseFile(path, copy, true);
+    bool sound = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(engine::DriverName(), connection);
+        db.setDatabaseName(copy);
+        if (db.open()) {
+            try {
+                sound = findName(engine::ListTables(db), QString::fromLatin1(tbl::Measure)) && engine::IsIntact(db);
+            } catch (const AppError&) {
+                sound = false; // the engine could not even read it
+            }
+        }
+        db.close(); // applies what is left of a log
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return sound;
+}
+
+QString foreignText(const Leftover& leftover, const QString& path)
+{
+    return QStringLiteral("The %1 %2 lying beside the case database %3 belongs to another file: %4 it, it would leave "
+                          "no sound case database.")
+        .arg(QLatin1String(leftover.kind), QDir::toNativeSeparators(leftover.path), QDir::toNativeSeparators(path),
+             QLatin1String(leftover.applied));
 }
 
 } // namespace
@@ -186,7 +267,8 @@ void CaseStore::open(const QString& path, const OpenOptions& options)
     }
     if (!options.readOnly && FileAllowsWriting(absolute)) {
         try {
-            connect(absolute, false);
+            setAsideForeignLeftovers(absolute);
+            connect(absolute, absolute, false);
             return;
         } catch (const AppError&) {
             // An empty file read-only is no case database: why it could not be built counts.
@@ -195,23 +277,77 @@ void CaseStore::open(const QString& path, const OpenOptions& options)
             // Else a second try read-only; its error is the one that counts.
         }
     }
-    try {
-        connect(absolute, true);
-    } catch (const AppError& failure) {
-        if (!engine::BlockedByUnfinishedWrite(absolute, failure))
-            throw;
-        // A save cut short inside its commit left its journal: the file is sound once the journal
-        // is rolled back, which only a connection that may write does, as any writer would.
-        if (!FileAllowsWriting(absolute))
-            throw AppError(kDatabaseReadOnly,
-                           QStringLiteral("A save was cut short and left its journal %1. Give the case database and its "
-                                          "folder write permission and open it again, so that the journal can be rolled "
-                                          "back: %2")
-                               .arg(QDir::toNativeSeparators(engine::JournalPath(absolute)), QDir::toNativeSeparators(absolute)));
-        connect(absolute, false);
-        close();
-        connect(absolute, true);
+    openView(absolute);
+}
+
+// Before a writer's first read: a journal or log that would leave no sound case database is
+// another file's, so it is set aside under a name of its own and the file stays as it is. A
+// journal of the file's own (a save cut short) is left for the engine to roll back.
+void CaseStore::setAsideForeignLeftovers(const QString& path)
+{
+    const QList<Leftover> leftovers = leftoversOf(path);
+    if (leftovers.isEmpty())
+        return;
+    const QTemporaryDir scratch;
+    if (!scratch.isValid())
+        throw AppError::standard(AppError::kPathFileAccess, QDir::toNativeSeparators(scratch.path()));
+    if (soundOnceApplied(path, scratch.filePath(QFileInfo(path).fileName()), connection_ + "-check"))
+        return;
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QStringList told;
+    for (const Leftover& leftover : leftovers) {
+        QStringList moving{leftover.path};
+        if (leftover.path == engine::LogPath(path) && QFileInfo::exists(engine::LogIndexPath(path)))
+            moving << engine::LogIndexPath(path); // the log's index goes with it
+        QString aside;
+        for (const QString& from : moving) {
+            QString to = from + ".foreign-" + stamp;
+            for (int n = 2; QFileInfo::exists(to); ++n)
+                to = from + ".foreign-" + stamp + "-" + QString::number(n);
+            if (!QFile::rename(from, to))
+                throw AppError::database(kDatabaseReadOnly, foreignText(leftover, path) +
+                                                                " It could not be set aside; move it away and open again.");
+            if (aside.isEmpty())
+                aside = to;
+        }
+        told << foreignText(leftover, path) + QStringLiteral(" The case database was left as it is and the %1 set aside as %2.")
+                                                  .arg(QLatin1String(leftover.kind), QDir::toNativeSeparators(aside));
     }
+    notice_ = AppError::database(kNotACaseDatabase, told.join(u' '));
+}
+
+// A read-only connection. A journal to roll back or a log to apply is never applied to the
+// user's file: a copy takes it, and the view reads the copy (without it when it is another
+// file's).
+void CaseStore::openView(const QString& path)
+{
+    const QList<Leftover> leftovers = leftoversOf(path);
+    const bool withLog = std::ranges::any_of(leftovers, [&](const Leftover& l) { return l.path == engine::LogPath(path); });
+    if (!withLog) {
+        try {
+            connect(path, path, true);
+            return;
+        } catch (const AppError& failure) {
+            // A journal that a writer still holds is no leftover: the engine reads past it.
+            if (leftovers.isEmpty() || !engine::BlockedByUnfinishedWrite(path, failure))
+                throw;
+        }
+    }
+    auto scratch = std::make_unique<QTemporaryDir>();
+    if (!scratch->isValid())
+        throw AppError::standard(AppError::kPathFileAccess, QDir::toNativeSeparators(scratch->path()));
+    const QString copy = scratch->filePath(QFileInfo(path).fileName());
+    if (!soundOnceApplied(path, copy, connection_ + "-check")) {
+        copyCaseFile(path, copy, false);
+        QStringList told;
+        for (const Leftover& leftover : leftovers)
+            told << foreignText(leftover, path);
+        told << QStringLiteral("The cases are shown without it and nothing was changed; the next opening for writing "
+                               "sets it aside.");
+        notice_ = AppError::database(kNotACaseDatabase, told.join(u' '));
+    }
+    connect(path, copy, true);
+    copy_ = std::move(scratch);
 }
 
 // The shipped schema into an empty file, under the write lock, so that two programs starting at
@@ -236,22 +372,22 @@ void CaseStore::buildIntoEmptyFile(QSqlDatabase& db, const QString& path)
     }
 }
 
-void CaseStore::connect(const QString& path, bool readOnly)
+void CaseStore::connect(const QString& path, const QString& file, bool readOnly)
 {
     std::optional<AppError> failure;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(engine::DriverName(), connection_);
-        db.setDatabaseName(path);
+        db.setDatabaseName(file);
         db.setConnectOptions(engine::ConnectOptions(readOnly));
         if (!db.open()) {
-            failure = naming(SqlFailure(db.lastError()), path);
+            failure = namingFile(SqlFailure(db.lastError()), path);
         } else {
             try {
                 for (const QString& statement : engine::SessionStatements(readOnly))
                     exec(db, statement);
                 QStringList tables = engine::ListTables(db);
                 if (tables.isEmpty()) {
-                    if (!fileIsEmpty(path))
+                    if (!fileIsEmpty(file))
                         throw damagedCatalogue(path);
                     // An empty file (one left by an interrupted copy, say) is as good as a missing one.
                     if (!readOnly) {
@@ -262,7 +398,7 @@ void CaseStore::connect(const QString& path, bool readOnly)
                 if (!findName(tables, QString::fromLatin1(tbl::Measure)))
                     throw AppError::database(kNotACaseDatabase, "Not a case database: " + QDir::toNativeSeparators(path));
             } catch (...) {
-                failure = naming(AppError::fromException(std::current_exception()), path);
+                failure = namingFile(AppError::fromException(std::current_exception()), path);
             }
         }
         if (failure)
@@ -285,8 +421,21 @@ void CaseStore::close()
         }
         QSqlDatabase::removeDatabase(connection_);
     }
+    copy_.reset();
+    notice_.reset();
     path_.clear();
     readOnly_ = false;
+}
+
+AppError CaseStore::currentFailure() const
+{
+    try {
+        throw;
+    } catch (const EngineFailure& failure) {
+        return path_.isEmpty() ? AppError(failure) : namingFile(failure, path_);
+    } catch (...) {
+        return AppError::fromException(std::current_exception());
+    }
 }
 
 bool CaseStore::isOpen() const

@@ -4,11 +4,17 @@
 // current columns, and the write transaction that every save, delete and upgrade runs in.
 // Failures are raised as AppError; the callers with a location text report them.
 
+#include "core/app_error.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariantList>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
 
 namespace sarvo::casedb {
 
@@ -54,12 +60,21 @@ public:
     // the file opens for writing and the read-write connection works; otherwise read-only. A
     // missing file is created first (unless the options say otherwise). Raises AppError when the
     // file cannot be opened even read-only or holds no case database; the store is then closed.
+    // A journal or write-ahead log beside the file is applied only where the result is still a
+    // sound case database: a writer sets another file's aside, and a read-only store never writes
+    // the file, reading a copy with the journal rolled back (or without another file's).
     void open(const QString& path, const OpenOptions& options);
     void open(const QString& path) { open(path, OpenOptions{}); }
     void close();
 
     bool isOpen() const;
     bool isReadOnly() const { return readOnly_; }
+    // What the last opening did or left that the user must hear of: a journal or log of another
+    // file set aside, or read around. Reported under "openDB ".
+    const std::optional<AppError>& openingNotice() const { return notice_; }
+    // The error of the exception in flight, for a handler: a failure the engine reports (a
+    // damaged or read-only file) names the file.
+    AppError currentFailure() const;
     const QString& path() const { return path_; }
     const QString& connectionName() const { return connection_; }
     // The connection; invalid while the store is closed.
@@ -80,12 +95,17 @@ public:
     bool hasColumn(const QString& table, const QString& column) const;
 
 private:
-    void connect(const QString& path, bool readOnly);
+    // Opens `file` for the case database at `path` (a copy of it for some read-only stores).
+    void connect(const QString& path, const QString& file, bool readOnly);
+    void setAsideForeignLeftovers(const QString& path);
+    void openView(const QString& path);
     static void buildIntoEmptyFile(QSqlDatabase& db, const QString& path);
 
     QString connection_;
     QString path_;
     bool readOnly_ = false;
+    std::unique_ptr<QTemporaryDir> copy_; // the copy a read-only store reads, if any
+    std::optional<AppError> notice_;
 };
 
 // Whether the file may be written: it and its folder carry their owner's write permission (the

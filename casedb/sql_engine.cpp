@@ -23,9 +23,9 @@ sqlite3* sqliteHandle(const QSqlDatabase& db)
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
-AppError sqliteFailure(sqlite3* db)
+EngineFailure sqliteFailure(sqlite3* db)
 {
-    return AppError::database(sqlite3_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+    return EngineFailure(AppError::database(sqlite3_errcode(db), QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
 class SqliteRow final : public RowView {
@@ -172,6 +172,25 @@ bool IsDiskFull(const AppError& failure)
 QString JournalPath(const QString& path)
 {
     return path + QStringLiteral("-journal");
+}
+
+QString LogPath(const QString& path)
+{
+    return path + QStringLiteral("-wal");
+}
+
+QString LogIndexPath(const QString& path)
+{
+    return path + QStringLiteral("-shm");
+}
+
+bool IsIntact(QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA integrity_check")))
+        throw SqlFailure(query.lastError());
+    // One row "ok", else one row per fault found.
+    return query.next() && query.value(0).toString() == QLatin1String("ok") && !query.next();
 }
 
 bool BlockedByUnfinishedWrite(const QString& path, const AppError& failure)

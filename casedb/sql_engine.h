@@ -34,6 +34,13 @@ bool IsDiskFull(const AppError& failure);
 // The journal a write keeps beside the file until its commit has landed.
 QString JournalPath(const QString& path);
 
+// The write-ahead log the engine applies to the file when one lies beside it, and the log's index.
+QString LogPath(const QString& path);
+QString LogIndexPath(const QString& path);
+
+// Whether the engine finds every page and index of the open file as it should be.
+bool IsIntact(QSqlDatabase& db);
+
 // Whether a read-only connection failed because the file carries the journal of a write cut
 // short (a kill or a power cut inside a commit), which only a connection that may write can roll
 // back.

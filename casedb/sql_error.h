@@ -13,7 +13,13 @@ inline constexpr int kNotACaseDatabase = 3343; // the file holds no case databas
 inline constexpr int kDatabaseReadOnly = 3027; // a write on a database opened read-only
 inline constexpr int kDatabaseNotOpen = 91;    // no database open
 
-inline AppError SqlFailure(const QSqlError& error, const QString& context = {})
+// A failure the engine itself reported: a fault of the file, which the load and the save name.
+class EngineFailure : public AppError {
+public:
+    explicit EngineFailure(const AppError& error) : AppError(error) {}
+};
+
+inline EngineFailure SqlFailure(const QSqlError& error, const QString& context = {})
 {
     bool numeric = false;
     const int number = error.nativeErrorCode().toInt(&numeric);
@@ -22,7 +28,7 @@ inline AppError SqlFailure(const QSqlError& error, const QString& context = {})
         text = StandardErrorText(AppError::kDatabaseError);
     if (!context.isEmpty())
         text = context + ": " + text;
-    return AppError::database(numeric ? number : 0, text);
+    return EngineFailure(AppError::database(numeric ? number : 0, text));
 }
 
 } // namespace sarvo::casedb

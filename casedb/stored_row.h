@@ -11,6 +11,8 @@
 
 namespace sarvo::casedb {
 
+struct Column;
+
 // Error numbers of a failed load where no arithmetic or engine error gives one.
 inline constexpr int kNoCurrentRecord = 3021; // the case (or one of its rows) is not stored
 inline constexpr int kInvalidUseOfNull = 94;  // a field every save writes is Null
@@ -31,9 +33,11 @@ public:
 
     // The error a Null in a required field raises.
     static AppError nullField(const QString& table, const char* column);
-    // A stored value as a number: text that reads as no number, a blob or a value that is not
-    // finite raises "Type mismatch: Table.Column".
+    // A stored value as a number: text that reads as no number, a blob, a value that is not
+    // finite or one that the column's type cannot hold (beyond single precision, a fraction or
+    // beyond the range of a whole-number column) raises "Type mismatch: Table.Column".
     static double toNumber(const QString& table, const char* column, const QVariant& v);
+    static double toNumber(const QString& table, const Column& column, const QVariant& v);
 
 private:
     QString table_;

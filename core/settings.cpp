@@ -64,6 +64,10 @@ QString formatted(double value, const char* pattern)
 // StrToDbl, where a number beyond the range of a double is refused instead of read as 0.
 double readBoundedNumber(const QString& text)
 {
+    // "nan" and "inf", as programs print them, are those values, not a 0 that passes every rule.
+    bool isNumber = false;
+    if (const double v = QLocale::c().toDouble(text.trimmed(), &isNumber); isNumber && !std::isfinite(v))
+        return v;
     if (!LeadingNumberInRange(QString(text).replace(u',', u'.')))
         throw AppError::overflow();
     return StrToDbl(text);

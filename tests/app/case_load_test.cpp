@@ -80,7 +80,7 @@ protected:
                                                   {col::MaxTargets, 4}, {col::StartAngle, 0}, {col::StopAngle, 360},
                                                   {col::DimCount, 1}, {col::Calced, calced ? 1 : 0}});
         insertAll(ReliabilityTable(), {{col::Meas_ID, id}});
-        insertAll(DirectionTable(), {{col::Meas_ID, id}, {col::Dim, 1}, {col::MeasuredTargets, 4}});
+        insertAll(DirectionTable(), {{col::Meas_ID, id}, {col::Dim, 1}, {col::Direction, 1}, {col::MeasuredTargets, 4}});
         for (int p = 0; p < 4; ++p)
             exec("INSERT INTO \"Targets\" (\"Meas_ID\", \"Dim\", \"Meas\") VALUES (?, ?, ?)", {id, 1, 0.001 * p});
         return id;

@@ -590,7 +590,7 @@ TEST_F(CaseLoadTest, ARemovedOrDamagedCaseFailsAndLeavesTheOpenCase)
 
     StoredCase wide = SampleCase(1, 8);
     wide.measure[col::StopAngle] = 40000;
-    expectRefused(wide, AppError::kOverflow, "StopAngle beyond 16 bits");
+    expectRefused(wide, AppError::kTypeMismatch, "StopAngle beyond 16 bits");
     StoredCase sweep = SampleCase(1, 8);
     sweep.measure[col::StartAngle] = -30000;
     sweep.measure[col::StopAngle] = 30000;
@@ -600,9 +600,17 @@ TEST_F(CaseLoadTest, ARemovedOrDamagedCaseFailsAndLeavesTheOpenCase)
     badDate.measure[col::Date] = "yesterday";
     expectRefused(badDate, AppError::kTypeMismatch, "unreadable date");
 
-    // Text or a blob where a number is stored, a reading as any other field.
-    for (const auto& [value, column] : {std::pair{"'oops'", "Targets.Meas"}, std::pair{"X'00803F'", "Targets.Meas"},
-                                        std::pair{"X'313530'", "Measure.Radius"}}) {
+    StoredCase fifthWay = SampleCase(2, 8);
+    fifthWay.runs[1][col::Direction] = 5;
+    expectRefused(fifthWay, kDamagedCase, "a run direction of 5");
+
+    // Text, a blob or a number the column's type cannot hold where a number is stored, a reading as
+    // any other field.
+    for (const auto& [value, column] :
+         {std::pair{"'oops'", "Targets.Meas"}, std::pair{"X'00803F'", "Targets.Meas"}, std::pair{"X'313530'", "Measure.Radius"},
+          std::pair{"1e39", "Targets.Meas"}, std::pair{"-1e39", "Measure.Length"}, std::pair{"1e39", "Direction.MeasuredFeedrate"},
+          std::pair{"1e39", "Measure.MeasuredFeedrateAverage"}, std::pair{"1e39", "Measure.ProfileV4"},
+          std::pair{"2.5", "Measure.MaxTargets"}}) {
         const int id = save(SampleCase(2, 8));
         const QString table = QString(column).section('.', 0, 0);
         Inspector(dbPath(), true)

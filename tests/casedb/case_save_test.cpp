@@ -11,6 +11,7 @@
 #include "tests/casedb/casedb_fixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
@@ -447,6 +448,21 @@ TEST_F(SavingACase, AReadOnlyDatabaseRefusesWithAMessageAndStaysAsItWas)
     EXPECT_EQ(asked, 0);
     store.close();
     EXPECT_EQ(dbBytes(), bytes);
+
+    // A header whose write version the engine does not know opens for writing, and only the
+    // engine refuses the save: its message names the file too.
+    QByteArray unknownVersion = bytes;
+    unknownVersion[18] = 3;
+    writeFile(kCaseDbFileName, unknownVersion);
+    for (const CaseStore::OpenOptions& options : {CaseStore::OpenOptions{}, CaseStore::OpenOptions{.readOnly = true}}) {
+        store.open(dbPath(), options);
+        const SaveResult refused = save(MakeCase(1, 10, 4));
+        expectFailedAtSaving(refused);
+        EXPECT_TRUE(refused.failure.error().description().endsWith(QDir::toNativeSeparators(dbPath())))
+            << refused.failure.error().description().toStdString();
+        store.close();
+    }
+    EXPECT_EQ(dbBytes(), unknownVersion);
 }
 
 // A program of its own saving cases on a connection of its own.

@@ -1,7 +1,8 @@
 // Opening the case database: a missing or empty file is built from the shipped schema, a file
 // that may not be written opens read-only, a file that cannot be opened is refused with the
 // engine's word for it and its name, leaving the file as it was and no connection behind; a full
-// disk at the building leaves no file; a journal left by a save cut short is rolled back.
+// disk at the building leaves no file; a journal left by a save cut short is rolled back, one of
+// another file never.
 
 #include "core/language_db.h"
 #include "core/sql_script.h"
@@ -18,6 +19,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <tuple>
 
 namespace sarvo::test {
 namespace {
@@ -318,61 +320,129 @@ TEST_F(OpeningTheCaseDatabase, AFileWhoseCatalogueListsNoTablesIsRefusedAndNever
     }
 }
 
+// The files of a folder, each with its bytes.
+QMap<QString, QByteArray> folderFiles(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+        QFile f(folder + name);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        files[name] = f.readAll();
+    }
+    return files;
+}
+
+// The tool on the program folder: its status, standard output and standard error.
+std::tuple<int, QString, QString> dump(const QString& home, const QStringList& arguments)
+{
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("SARVOTEX_HOME", home);
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(SARVOTEX_DUMP), arguments);
+    EXPECT_TRUE(tool.waitForFinished(120000));
+    return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardOutput()), QString::fromUtf8(tool.readAllStandardError())};
+}
+
 // A save cut short inside its commit leaves the file with some of its new pages and the journal
-// that takes them back: taken here as a copy of both in the middle of a transaction that has
-// already written pages into the file.
-TEST_F(OpeningTheCaseDatabase, AJournalLeftByASaveCutShortIsRolledBackForTheReadOnlyViews)
+// that takes them back; a restored or copied file may find another database's journal or
+// write-ahead log under the same names. Each is taken as a copy made while a transaction had
+// written pages (the journal) or committed without a checkpoint (the log), beside a file of two
+// cases, and goes through the listing, a load and a save of the tool.
+TEST_F(OpeningTheCaseDatabase, OnlyAJournalOrLogThatLeavesASoundCaseDatabaseIsApplied)
 {
     store.open(dbPath());
     for (int variant = 0; variant < 2; ++variant)
         ASSERT_EQ(SaveCase(store, MakeCase(3, 2500, variant), "Weekly", [](const QString&) { return true; }).outcome,
                   SaveOutcome::Saved);
-    const auto listed = [](const CaseStore& s) {
-        QStringList cases;
-        for (const StoredCaseSummary& c : ListStoredCases(s, {}, StoredCaseOrder::BySession))
-            cases << QString::number(c.measId) + " " + c.machine + " " + c.fileName;
-        return cases;
-    };
-    const QStringList before = listed(store);
-    ASSERT_EQ(before.size(), 2);
     store.close();
     const QByteArray committed = dbBytes();
+    const auto [listedStatus, committedListing, listedErrors] = dump(appPath, {"--list-db"});
+    ASSERT_TRUE(committedListing.endsWith("Cases = 2\n")) << committedListing.toStdString() << listedErrors.toStdString();
 
-    const QString cut = path("cut/");
-    ASSERT_TRUE(QDir().mkpath(cut));
+    // Another database of a few pages, its table no case table.
+    const QString other = path("other.db");
     {
-        Inspector writer(dbPath(), true);
-        writer.exec("PRAGMA cache_size = 2"); // the pages spill into the file before the commit
-        writer.exec("BEGIN");
-        writer.exec("DELETE FROM \"Targets\"");
-        writer.exec("UPDATE \"Measure\" SET \"Machine\" = 'half saved'");
-        for (const QString& name : QStringList{kCaseDbFileName, kCaseDbFileName + QStringLiteral("-journal")})
-            ASSERT_TRUE(QFile::copy(path(name), cut + name)) << name.toStdString();
-        writer.exec("ROLLBACK");
+        Inspector writer(other, true);
+        writer.exec("CREATE TABLE notes (line TEXT)");
+        writer.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                    "INSERT INTO notes SELECT printf('%0100d', i) FROM n");
     }
-    const QString file = cut + kCaseDbFileName;
-    ASSERT_NE(readFile("cut/" + QString(kCaseDbFileName)), committed);
-    makeFileReadOnly(file);
+    struct Leftover {
+        const char* name;
+        const char* suffix;
+        bool own;
+    };
+    for (const Leftover& leftover : {Leftover{"own journal", "-journal", true}, Leftover{"journal", "-journal", false},
+                                     Leftover{"log", "-wal", false}}) {
+        SCOPED_TRACE(leftover.name);
+        const bool log = QString(leftover.suffix) == "-wal";
+        const QString home = path(QString(leftover.name).replace(' ', '-') + "/");
+        const QString file = home + kCaseDbFileName;
+        ASSERT_TRUE(QDir().mkpath(home));
+        ASSERT_TRUE(QFile::copy(dbPath(), file));
+        {
+            Inspector writer(leftover.own ? dbPath() : other, true);
+            writer.exec("PRAGMA cache_size = 2"); // the pages spill into the file before the commit
+            if (leftover.own) {
+                writer.exec("BEGIN");
+                writer.exec("DELETE FROM \"Targets\"");
+                writer.exec("UPDATE \"Measure\" SET \"Machine\" = 'half saved'");
+                QFile::remove(file);
+                ASSERT_TRUE(QFile::copy(dbPath(), file));
+            } else if (log) {
+                writer.exec("PRAGMA journal_mode = WAL");
+                writer.exec("PRAGMA wal_autocheckpoint = 0");
+                writer.exec("CREATE TABLE more (line TEXT)");
+                writer.exec("DELETE FROM notes");
+                ASSERT_TRUE(QFile::copy(other + "-shm", file + "-shm")); // the log's index goes with it
+            } else {
+                writer.exec("BEGIN");
+                writer.exec("DELETE FROM notes");
+            }
+            const QString source = leftover.own ? dbPath() : other;
+            ASSERT_TRUE(QFile::copy(source + leftover.suffix, file + leftover.suffix));
+            writer.exec(log ? "PRAGMA journal_mode = DELETE" : "ROLLBACK");
+        }
+        const QString leftoverFile = QDir::toNativeSeparators(file + leftover.suffix);
+        const auto before = folderFiles(home);
+        ASSERT_EQ(before.size(), log ? 3 : 2);
 
-    // The file may not be written: nothing can roll the journal back, and the message says what to do.
-    CaseStore view(QStringLiteral("view"));
-    try {
-        view.open(file, {.readOnly = true, .createWhenMissing = false});
-        ADD_FAILURE() << "read a file whose journal was not rolled back";
-    } catch (const AppError& e) {
-        EXPECT_TRUE(e.description().contains("write permission")) << e.description().toStdString();
-        EXPECT_TRUE(e.description().contains(file + "-journal")) << e.description().toStdString();
+        // The views read the file as it stands once the journal is rolled back, and write nothing.
+        const auto [status, listing, errors] = dump(home, {"--list-db"});
+        EXPECT_EQ(status, 0) << errors.toStdString();
+        EXPECT_EQ(listing, committedListing);
+        const auto [loadStatus, loaded, loadErrors] = dump(home, {"--load-db", "last"});
+        EXPECT_EQ(loadStatus, 0) << loadErrors.toStdString();
+        for (const QString& told : {errors, loadErrors}) {
+            EXPECT_EQ(told.contains(leftoverFile), !leftover.own) << told.toStdString();
+            EXPECT_EQ(told.contains(QDir::toNativeSeparators(file)), !leftover.own) << told.toStdString();
+        }
+        EXPECT_EQ(folderFiles(home), before);
+
+        // A save applies the file's own journal; another file's is set aside and said, by both names.
+        const auto [saveStatus, saved, saveErrors] =
+            dump(home, {"--save-db", "Weekly", QStringLiteral(SARVOTEX_TEST_DATA "/rtb_static.rtb")});
+        EXPECT_EQ(saveStatus, 0) << saveErrors.toStdString();
+        EXPECT_TRUE(saved.startsWith("Saved\n")) << saved.toStdString();
+        const auto after = folderFiles(home);
+        const QStringList aside = after.keys().filter(".foreign-");
+        if (leftover.own) {
+            EXPECT_EQ(after.keys().filter(kCaseDbFileName), QStringList{kCaseDbFileName});
+            EXPECT_FALSE(saveErrors.contains(leftoverFile)) << saveErrors.toStdString();
+        } else {
+            ASSERT_EQ(aside.size(), before.size() - 1) << aside.join(' ').toStdString();
+            const QString journalAside = aside.filter(QString(leftover.suffix) + ".foreign-").value(0);
+            EXPECT_EQ(after.value(journalAside), before.value(kCaseDbFileName + QString(leftover.suffix)));
+            for (const QString& named : {leftoverFile, QDir::toNativeSeparators(file), QDir::toNativeSeparators(home + journalAside)})
+                EXPECT_TRUE(saveErrors.contains(named)) << named.toStdString() << "\n" << saveErrors.toStdString();
+        }
+        const auto [relistStatus, relisting, relistErrors] = dump(home, {"--list-db"});
+        EXPECT_TRUE(relisting.endsWith("Cases = 3\n")) << relisting.toStdString();
+        EXPECT_FALSE(relisting.contains("half saved")) << relisting.toStdString();
+        EXPECT_TRUE(relistErrors.isEmpty()) << relistErrors.toStdString();
     }
-    EXPECT_TRUE(QFileInfo::exists(file + "-journal"));
-
-    // Writable: the read-only views roll it back as any writer would and read the committed cases.
-    QFile::setPermissions(file, QFile::permissions(file) | QFile::WriteOwner);
-    view.open(file, {.readOnly = true, .createWhenMissing = false});
-    EXPECT_TRUE(view.isReadOnly());
-    EXPECT_EQ(listed(view), before);
-    view.close();
-    EXPECT_FALSE(QFileInfo::exists(file + "-journal"));
-    EXPECT_EQ(readFile("cut/" + QString(kCaseDbFileName)), committed);
+    EXPECT_EQ(dbBytes(), committed);
 }
 
 } // namespace

@@ -176,6 +176,8 @@ TEST_F(SettingsFile, ATemperatureOrCoefficientTheCompensationCannotUseIsToldByKe
         {"Default", "Base Temperature", &Settings::BaseTemperature, "999999.9", false},
         {"Default", "Base Temperature", &Settings::BaseTemperature, "-273.16", true},
         {"Default", "Base Temperature", &Settings::BaseTemperature, "1000000", true},
+        {"Default", "Base Temperature", &Settings::BaseTemperature, "nan", true},
+        {"Configure", "Machine Exp Coeff.", &Settings::MachineExpCoeff, "-inf", true},
         {"Configure", "Machine Exp Coeff.", &Settings::MachineExpCoeff, "-999999.5", false},
         {"Configure", "Gauge Exp Coeff.", &Settings::GaugeExpCoeff, "999999.5", false},
         {"Configure", "Calibrator Exp Coeff.", &Settings::CalibratorExpCoeff, "-0.5", false},

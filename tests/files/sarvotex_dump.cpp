@@ -494,12 +494,21 @@ int WriteReport(const Case& c, const display::ReportRequest& chosen, Settings se
     return 0;
 }
 
+// Opens the program folder's case database and tells, as the program does, what the opening
+// did with a journal or log of another file lying beside it.
+void OpenProgramDb(casedb::CaseStore& store, const QString& appPath, const casedb::CaseStore::OpenOptions& options = {})
+{
+    store.open(appPath + QLatin1String(casedb::kCaseDbFileName), options);
+    if (const auto& notice = store.openingNotice())
+        ReportError(QStringLiteral("openDB "), *notice);
+}
+
 // Opens the program folder's case database for writing (made from the shipped schema when
 // missing) as the program opens it; a failure is reported.
 bool OpenProgramDbForWriting(casedb::CaseStore& store, const QString& appPath)
 {
     try {
-        store.open(appPath + QString::fromLatin1(casedb::kCaseDbFileName));
+        OpenProgramDb(store, appPath);
         store.upgradeSchema();
         return true;
     } catch (const AppError& e) {
@@ -551,7 +560,7 @@ int ListDb(const QString& appPath)
     casedb::CaseStore store(QStringLiteral("sarvotex-dump"));
     std::vector<casedb::StoredCaseSummary> cases;
     const Outcome read = Trapped(QStringLiteral("openDB "), [&] {
-        store.open(appPath + QLatin1String(casedb::kCaseDbFileName), {.readOnly = true, .createWhenMissing = false});
+        OpenProgramDb(store, appPath, {.readOnly = true, .createWhenMissing = false});
         cases = casedb::ListStoredCases(store, {}, casedb::StoredCaseOrder::BySession);
     });
     if (!read) {
@@ -577,7 +586,7 @@ int RemoveFromDb(const std::optional<int>& measId, const QString& session, const
 {
     casedb::CaseStore store(QStringLiteral("sarvotex-dump"));
     const Outcome opened = Trapped(QStringLiteral("openDB "), [&] {
-        store.open(appPath + QLatin1String(casedb::kCaseDbFileName), {.readOnly = false, .createWhenMissing = false});
+        OpenProgramDb(store, appPath, {.readOnly = false, .createWhenMissing = false});
     });
     if (!opened) {
         dbViewFailure(opened);
@@ -598,7 +607,7 @@ int LoadFromDb(const QString& which, const QString& appPath, Case& openCase, Set
     casedb::CaseStore store(QStringLiteral("sarvotex-dump"));
     int status = 0;
     try {
-        store.open(appPath + QLatin1String(casedb::kCaseDbFileName), {.readOnly = true, .createWhenMissing = false});
+        OpenProgramDb(store, appPath, {.readOnly = true, .createWhenMissing = false});
         const casedb::LoadResult r = casedb::LoadCase(store, StoredCaseId(store, which), openCase, settings);
         for (const Outcome& failure : r.stepFailures)
             ReportOutcome(failure);
@@ -749,7 +758,7 @@ int PrintTrend(const TrendArgs& trend, const QString& appPath, const UnitState& 
     casedb::CaseStore store(QStringLiteral("sarvotex-dump"));
     casedb::TrendView view;
     try {
-        store.open(appPath + QLatin1String(casedb::kCaseDbFileName), {.readOnly = true, .createWhenMissing = false});
+        OpenProgramDb(store, appPath, {.readOnly = true, .createWhenMissing = false});
         view = casedb::BuildTrend(casedb::QueryTrend(store, trend.request), trend.request, options, units);
     } catch (const AppError& e) {
         ReportError(QLatin1String(casedb::kTrendQueryLocation), e);
@@ -947,7 +956,7 @@ int CaptureMeasurement(const CaptureOptions& options, const QString& appPath, Se
     {
         casedb::CaseStore store(QStringLiteral("dump-origin"));
         try {
-            store.open(appPath + QLatin1String(casedb::kCaseDbFileName), {.readOnly = true, .createWhenMissing = false});
+            OpenProgramDb(store, appPath, {.readOnly = true, .createWhenMissing = false});
             if (const auto origin = gauge::LastMeasurementOrigin(store, fields.plane, openCase.Header[HdrMachine]))
                 for (int axis = 0; axis < 3; ++axis)
                     fields.centre[axis] = FormatNumber((*origin)[axis] * units.LargeFactor, units.LargeFormat);
