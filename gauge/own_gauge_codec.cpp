@@ -197,6 +197,8 @@ OneReading DecodeReading(const QByteArray& bytes)
     qsizetype pos = 0;
     for (qsizetype start = pos; const auto record = DecodeAt(bytes, pos); start = pos)
         records.push_back({*record, start});
+    // Every record is checked; only those with the records after them that their check reads are
+    // taken, as in a series.
     OneReading reading;
     int64_t sum = 0;
     RecordCheck check;
@@ -207,9 +209,11 @@ OneReading DecodeReading(const QByteArray& bytes)
             reading.readable = false;
             return reading;
         }
-        sum += records[i].record.value;
+        if (ahead.size() == kFramingLookAhead) {
+            sum += records[i].record.value;
+            ++reading.records;
+        }
     }
-    reading.records = static_cast<int>(records.size());
     if (reading.records > 0)
         reading.value = static_cast<int32_t>(std::nearbyint(static_cast<double>(sum) / reading.records));
     return reading;

@@ -121,8 +121,8 @@ private:
     bool broken_ = false;
 };
 
-// One reading from the bytes of its stream: the mean of its records (rounded), unless the check
-// refused one.
+// One reading from the bytes of its stream: the mean of its records (rounded) but the last
+// kFramingLookAhead, unless the check refused one.
 struct OneReading {
     int records = 0;
     int32_t value = 0;

@@ -293,6 +293,16 @@ TEST(OwnGaugeCodec, NoisyAndVibratingRunsAreStoredExactlyAndGarbledRecordsRefuse
             for (const int perPoint : {1, 2, 16})
                 ASSERT_FALSE(SeriesPoints(OwnGaugeStream(values, k, 0x50, k + 3), perPoint)) << at << " " << k;
         }
+    // A stray byte among a reading's last records, which lack the records after them that the check
+    // reads: they never enter its mean.
+    for (const int32_t at : {20, 1000}) {
+        const std::vector<int32_t> values = Circle(at, {.noiseUm = 0.5});
+        for (int k = int(values.size()) - 6; k < int(values.size()); ++k) {
+            const owngauge::OneReading reading = owngauge::DecodeReading(OwnGaugeStream(values, k, 0x50));
+            const double sum = std::accumulate(values.begin(), values.begin() + reading.records, 0.0);
+            ASSERT_TRUE(!reading.readable || reading.value == int32_t(std::nearbyint(sum / reading.records))) << at << " " << k;
+        }
+    }
 }
 
 // Good runs at the edges decode exactly: rests of -3, 4 and 12 mm and near zero (records that
