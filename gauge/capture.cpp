@@ -78,11 +78,6 @@ QString UnreadableMessage()
     return Translate(QStringLiteral("The gauge sent an unreadable reading."));
 }
 
-QString MovedWhileMeasuredMessage()
-{
-    return Translate(QStringLiteral("The gauge's reading moved while it was measured."));
-}
-
 int TriggerWaitLimitMs(const CapturePlan& plan)
 {
     const double msPerPoint = plan.samplingRateHz > 0 ? 1000.0 / plan.samplingRateHz : plan.samplingIntervalMs;
@@ -173,12 +168,6 @@ void DynamicTrace::checkAfterEnd(std::span<const float> after)
     outOfRange_ = outOfRange_ || (endedAtRangeEnd_ && backBelow(level_));
     endUndone_ = endUndone_ || (plan_.recordsShift && endedByReading_ && !endedAtRangeEnd_ && level_ > plan_.expectedReading &&
                                 backBelow((level_ + plan_.expectedReading) / 2));
-}
-
-double FastestFeedrate(const CapturePlan& plan)
-{
-    const double programmed = plan.programmedFeedrate;
-    return std::isfinite(programmed) && programmed > 0 ? programmed * 10.0 / kFewestPointsTenths : 0.0;
 }
 
 float MeasuredFeedrate(const CaseData& data, qint64 elapsedMs)

@@ -63,9 +63,6 @@ CapturePlan MakeCapturePlan(const Case& openCase, const Settings& settings);
 // reading expected on the circle or at the bar's nominal length.
 bool ReadingPlausible(const CapturePlan& plan, double mm);
 QString UnreadableMessage();
-// A static point and a calibration are measured with the bar standing still: a reading that moved
-// there is a shifted stream's or a machine's that had not stopped, no length to keep.
-QString MovedWhileMeasuredMessage();
 
 int TriggerWaitLimitMs(const CapturePlan& plan);
 QString NoTriggerMessage(int limitMs);
@@ -124,10 +121,6 @@ private:
 
 // A dynamic run with fewer than this many tenths of its expected points is refused as too fast.
 inline constexpr int kFewestPointsTenths = 7;
-// So the fastest run the capture accepts moves at 10/7 of the programmed feedrate, and no faster does
-// the bar's length change in a run whose feed-in and feed-out go at the feedrate: the fastest feed
-// the gauge is told of. 0 without a programmed feedrate.
-double FastestFeedrate(const CapturePlan& plan);
 
 // The arc including both overshoots over the time from the trigger to the stop; a run stopped
 // within the same millisecond counts one.

@@ -26,7 +26,6 @@ struct ReadingReply {
     float mm = 0;
     bool plausible = true;
     bool outOfRange = false;
-    bool steady = true;
 };
 
 QString StartingCaption()
@@ -110,7 +109,6 @@ void CaptureSession::start()
     device_.post<int16_t>(
         [perBlock, rate, plan = plan_](GaugeDevice& device) {
             device.judgeSeriesReadings([plan](double mm) { return ReadingPlausible(plan, mm); });
-            device.limitSeriesFeed(FastestFeedrate(plan));
             return device.startSeries(perBlock, rate);
         },
         this,
@@ -233,7 +231,7 @@ void CaptureSession::confirmEnd()
             // them.
             trace_->checkAfterEnd(reply.values);
             const bool ofTheRun =
-                reply.status == kUnreadableStream || reply.status == kStreamGap || reply.status == kStreamTooFast;
+                reply.status == kUnreadableStream || reply.status == kStreamGap;
             const int16_t status = ofTheRun ? reply.status : trace_->outOfRange() ? kGaugeOutOfRange : int16_t(0);
             if (status != 0)
                 failDevice(status, CapturingCaption());
@@ -303,12 +301,12 @@ void CaptureSession::pollStatic()
     device_.post<ReadingReply>(
         [](GaugeDevice& device) {
             const GaugeReading reading = device.readOne();
-            return ReadingReply{reading.status, reading.mm, true, reading.outOfRange, reading.steady};
+            return ReadingReply{reading.status, reading.mm, true, reading.outOfRange};
         },
-        this, [this](const ReadingReply& reply) { staticReading(reply.status, reply.mm, reply.outOfRange, reply.steady); });
+        this, [this](const ReadingReply& reply) { staticReading(reply.status, reply.mm, reply.outOfRange); });
 }
 
-void CaptureSession::staticReading(int16_t status, float mm, bool outOfRange, bool steady)
+void CaptureSession::staticReading(int16_t status, float mm, bool outOfRange)
 {
     if (status != 0) {
         failDevice(status, ReadingCaption());
@@ -317,7 +315,6 @@ void CaptureSession::staticReading(int16_t status, float mm, bool outOfRange, bo
     }
     lastReading_ = mm;
     lastOutOfRange_ = outOfRange;
-    lastSteady_ = steady;
     readingShown_ = true;
     Q_EMIT liveReading(mm);
     if (latchPressed_ || stopRequested_)
@@ -332,17 +329,15 @@ void CaptureSession::latchStaticPoint()
     const int point = static_cast<int>(staticPoints_.size());
     Q_EMIT statusChanged(Translate(QStringLiteral("Measuring")) + u' ' + QString::number(point + 1) +
                          QStringLiteral(". ") + Translate(QStringLiteral("point")) + QStringLiteral("..."));
-    // The reading shown last, then the further ones 10 ms apart, each of them still.
+    // The reading shown last, then the further ones 10 ms apart.
     const float first = lastReading_;
     const bool firstOutOfRange = lastOutOfRange_;
-    const bool firstSteady = lastSteady_;
     const int count = std::max<int>(1, settings_.StaticMeasurements);
     const CapturePlan plan = plan_;
     device_.post<ReadingReply>(
-        [first, firstOutOfRange, firstSteady, count, plan](GaugeDevice& device) {
+        [first, firstOutOfRange, count, plan](GaugeDevice& device) {
             double sum = first;
             bool plausible = ReadingPlausible(plan, first);
-            bool steady = firstSteady;
             // The end of the range is where the gauge stopped measuring: never a point.
             if (firstOutOfRange)
                 return ReadingReply{kGaugeOutOfRange, 0};
@@ -354,15 +349,14 @@ void CaptureSession::latchStaticPoint()
                 if (reading.outOfRange)
                     return ReadingReply{kGaugeOutOfRange, 0};
                 plausible = plausible && ReadingPlausible(plan, reading.mm);
-                steady = steady && reading.steady;
                 sum += reading.mm;
             }
-            return ReadingReply{0, static_cast<float>(sum / count), plausible, false, steady};
+            return ReadingReply{0, static_cast<float>(sum / count), plausible};
         },
-        this, [this](const ReadingReply& reply) { staticPointAveraged(reply.status, reply.mm, reply.plausible, reply.steady); });
+        this, [this](const ReadingReply& reply) { staticPointAveraged(reply.status, reply.mm, reply.plausible); });
 }
 
-void CaptureSession::staticPointAveraged(int16_t status, float mm, bool plausible, bool steady)
+void CaptureSession::staticPointAveraged(int16_t status, float mm, bool plausible)
 {
     if (status != 0) {
         // A point the gauge could not measure ends the run: it must not enter as a wrong value.
@@ -370,8 +364,8 @@ void CaptureSession::staticPointAveraged(int16_t status, float mm, bool plausibl
         endStatic(status);
         return;
     }
-    if (!plausible || !steady) {
-        breakOff(CaptureEnd::DeviceFailed, plausible ? MovedWhileMeasuredMessage() : UnreadableMessage());
+    if (!plausible) {
+        breakOff(CaptureEnd::DeviceFailed, UnreadableMessage());
         endStatic(0);
         return;
     }

@@ -94,79 +94,128 @@ bool ReferencePassed(const QByteArray& reply)
     return reply.size() == 1 && reply[0] == kReferencePassed;
 }
 
-int32_t RunStepLimit(double fastestMmPerMin)
-{
-    if (!(fastestMmPerMin > 0) || !std::isfinite(fastestMmPerMin))
-        return kRecordStepLimit;
-    // A slow clock puts its records furthest apart.
-    const double perRecord = fastestMmPerMin / 60.0 / (kSamplesPerSecond * (1.0 - kClockTolerance)) * 1e4;
-    return kStillStepLimit + static_cast<int32_t>(std::min<double>(kRecordStepLimit - kStillStepLimit, std::ceil(perRecord)));
-}
-
-void RecordCheck::reset()
-{
-    *this = RecordCheck{stepLimit_};
-}
-
 namespace {
 
-// The low nibble of a record shifted by a byte holds the top bits of the reading before it: all 0
-// or all 1 near zero.
+// The low nibble of a record shifted by a stray byte holds the top bits of the reading before it:
+// all 0 or all 1 near zero.
 bool ShiftedLowNibble(int32_t value)
 {
     const uint32_t topBits = static_cast<uint32_t>(value) & 0x0F;
     return topBits == 0 || topBits == 0x0F;
 }
 
-} // namespace
-
-bool RecordCheck::shiftedFrom(int32_t value, std::optional<int32_t> before)
+int64_t Distance(int64_t a, int64_t b)
 {
-    // The first record after a stray byte takes the stray's bits, the next ones a neighbour's, so
-    // the reading two records back counts as well. Zero shifts to itself.
-    return before && *before != 0 && value != *before && (value >> 8) == *before &&
-           std::abs(static_cast<int64_t>(value)) >= 128 * std::abs(static_cast<int64_t>(*before)) &&
-           ShiftedLowNibble(value);
+    return a > b ? a - b : b - a;
 }
 
-bool RecordCheck::accept(int32_t value)
+// How far value lies outside the range of its neighbours a and b (0 within it).
+int64_t Beyond(int64_t value, int64_t a, int64_t b)
 {
+    return std::max({int64_t{0}, value - std::max(a, b), std::min(a, b) - value});
+}
+
+bool SameRecord(const Record& a, const Record& b)
+{
+    return a.value == b.value && a.status == b.status;
+}
+
+} // namespace
+
+bool RecordCheck::excursion(const Record& current, std::span<const PlacedRecord> ahead) const
+{
+    const int64_t before = last_->value;
+    for (std::size_t count = 1; count <= std::min<std::size_t>(kExcursionRecords, ahead.size()); ++count) {
+        const int64_t after = ahead[count - 1].record.value;
+        // A vibration takes a bar further from its neighbours over more records.
+        const int64_t shapedLimit = count == 1 ? kShapedExcursionLimit : 2 * kShapedExcursionLimit;
+        bool away = true;
+        for (std::size_t i = 0; i < count && away; ++i) {
+            const int64_t value = i == 0 ? current.value : ahead[i - 1].record.value;
+            const int64_t nearer = Distance(value, before) < Distance(value, after) ? before : after;
+            const int64_t beyond = Beyond(value, before, after);
+            // Read a byte off its frame, a record reads about its reading times 256 or over 256.
+            const bool shaped =
+                16 * std::min(Distance(value >> 8, nearer), Distance(value, nearer >> 8)) <= Distance(value, nearer);
+            away = beyond > kExcursionLimit || (shaped && beyond > shapedLimit);
+        }
+        if (away)
+            return true;
+    }
+    return false;
+}
+
+bool RecordCheck::statusBlip(const Record& current, std::span<const PlacedRecord> ahead) const
+{
+    if (ahead.empty())
+        return false;
+    const Record& after = ahead.front().record;
+    return current.status != last_->status && after.status == last_->status &&
+           Beyond(current.value, last_->value, after.value) > 0;
+}
+
+bool RecordCheck::slipped(const QByteArray& bytes, const PlacedRecord& current, std::span<const PlacedRecord> ahead) const
+{
+    // A stray byte puts the record's own frame one byte on, a lost one three (the next record's).
+    // At the end of a reading's bytes what is there counts.
+    if (Distance(current.record.value, last_->value) < kSlipStep ||
+        (!ahead.empty() && Distance(ahead.front().record.value, last_->value) < kSlipStep))
+        return false;
+    for (const qsizetype offset : {1, 3}) {
+        qsizetype pos = current.pos + offset;
+        const std::optional<Record> first = DecodeAt(bytes, pos);
+        if (!first || !SameRecord(*first, *last_))
+            continue;
+        const std::optional<Record> second = DecodeAt(bytes, pos);
+        if (!second || SameRecord(*second, *last_))
+            return true;
+    }
+    return false;
+}
+
+bool RecordCheck::accept(const QByteArray& bytes, const PlacedRecord& placed, std::span<const PlacedRecord> ahead)
+{
+    const Record& current = placed.record;
+    const int32_t value = current.value;
     if (last_ && !broken_) {
-        const int64_t step = std::abs(static_cast<int64_t>(value) - *last_);
-        if (value != *last_) {
-            const bool keptShiftedLowByte = (static_cast<uint32_t>(value) & 0xFF) == (static_cast<uint32_t>(*last_) & 0xFF) &&
-                                            ShiftedLowNibble(value);
+        const int32_t last = last_->value;
+        if (value != last) {
+            const bool keptShiftedLowByte =
+                (static_cast<uint32_t>(value) & 0xFF) == (static_cast<uint32_t>(last) & 0xFF) && ShiftedLowNibble(value);
             shiftedMoves_ = keptShiftedLowByte ? shiftedMoves_ + 1 : 0;
         }
-        const bool shifted = step > kRecordStepLimit || shiftedMoves_ >= kShiftedMovesLimit ||
-                             shiftedFrom(value, last_) || shiftedFrom(value, beforeLast_);
-        steppedTooFar_ = !shifted && step > stepLimit_;
-        broken_ = shifted || steppedTooFar_;
-        if (!broken_)
-            largestStep_ = std::max(largestStep_, static_cast<int32_t>(step));
+        broken_ = Distance(value, last) > kRecordStepLimit || shiftedMoves_ >= kShiftedMovesLimit || excursion(current, ahead) ||
+                  statusBlip(current, ahead) || slipped(bytes, placed, ahead);
     }
-    beforeLast_ = last_;
-    last_ = value;
+    last_ = current;
     return !broken_;
 }
 
 OneReading DecodeReading(const QByteArray& bytes)
 {
+    std::vector<PlacedRecord> records;
+    qsizetype pos = 0;
+    for (qsizetype start = pos; const auto record = DecodeAt(bytes, pos); start = pos)
+        records.push_back({*record, start});
+    // Every record is checked; only those with the records after them that their check reads are
+    // taken, as in a series.
     OneReading reading;
     int64_t sum = 0;
     RecordCheck check;
-    qsizetype pos = 0;
-    while (const auto record = DecodeAt(bytes, pos)) {
-        if (!check.accept(record->value)) {
+    const std::span<const PlacedRecord> all(records);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const std::span<const PlacedRecord> ahead = all.subspan(i + 1, std::min<std::size_t>(kFramingLookAhead, all.size() - i - 1));
+        if (!check.accept(bytes, records[i], ahead)) {
             reading.readable = false;
             return reading;
         }
-        sum += record->value;
-        ++reading.records;
+        if (ahead.size() == kFramingLookAhead) {
+            sum += records[i].record.value;
+            ++reading.records;
+        }
     }
     if (reading.records > 0)
         reading.value = static_cast<int32_t>(std::nearbyint(static_cast<double>(sum) / reading.records));
-    reading.steady = check.largestStep() <= kStillStepLimit;
     return reading;
 }
 
@@ -177,34 +226,42 @@ int SamplesPerPoint(double samplingRateHz)
     return std::max(1, static_cast<int>(std::nearbyint(kSamplesPerSecond / samplingRateHz)));
 }
 
-void SeriesDecoder::reset(int samplesPerPoint, int32_t stepLimit)
+void SeriesDecoder::reset(int samplesPerPoint)
 {
     SeriesDecoderState::reset(samplesPerPoint);
-    check_ = RecordCheck(stepLimit);
+    check_.reset();
+    pending_.clear();
+    decodedTo_ = 0;
 }
 
 int SeriesDecoder::feed(const QByteArray& bytes, std::span<int32_t> out)
 {
     carry_.append(bytes);
+    for (qsizetype pos = decodedTo_; const auto record = DecodeAt(carry_, pos); decodedTo_ = pos)
+        pending_.push_back({*record, decodedTo_});
     int stored = 0;
-    qsizetype used = 0;
-    while (fault_ == StreamFault::None) {
-        qsizetype pos = used;
-        const std::optional<Record> record = DecodeAt(carry_, pos);
-        if (!record)
-            break;
-        if (!check_.accept(record->value)) {
-            fault_ = check_.steppedTooFar() ? StreamFault::TooFast : StreamFault::Unreadable;
+    std::size_t taken = 0;
+    const std::span<const PlacedRecord> pending(pending_);
+    while (fault_ == StreamFault::None && pending.size() - taken > kFramingLookAhead) {
+        const PlacedRecord& placed = pending[taken];
+        if (!check_.accept(carry_, placed, pending.subspan(taken + 1, kFramingLookAhead))) {
+            fault_ = StreamFault::Unreadable;
             break;
         }
-        if (!averager_.add(record->value, out, stored)) {
+        if (!averager_.add(placed.record.value, out, stored)) {
             overflowed_ = true;
             break;
         }
         ++samples_;
-        used = pos;
+        ++taken;
     }
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(taken));
+    // The bytes of the records not taken yet stay, and the look-ahead byte.
+    const qsizetype used = pending_.empty() ? decodedTo_ : pending_.front().pos;
     carry_.remove(0, used);
+    decodedTo_ -= used;
+    for (PlacedRecord& placed : pending_)
+        placed.pos -= used;
     return stored;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace sarvo::gauge::owngauge {
 
@@ -57,67 +58,75 @@ QString SerialNumber(const QByteArray& reply);
 // Exactly the single byte "X" means the reference mark has been passed.
 bool ReferencePassed(const QByteArray& reply);
 
-// The records carry no framing, so a lost or stray byte shows only in the values: a record shifted
-// by a byte takes a byte of its neighbour for one of its own. After a stray byte a record reads
-// about 256 times the reading, its low byte the stray's bits or the top bits of the record before;
-// after a lost byte about 1/256 of it under the next record's first byte, which puts it metres
+// The records carry no separators, so a lost or stray byte shows only in the bytes that follow it:
+// a record read a byte off its frame takes a byte of its neighbour for one of its own and reads its
+// status nibble from value bits. After a stray byte a record reads 256 times the reading plus a low
+// byte of the stray's bits or the record before it (near zero its status nibble is then 0 or F);
+// after a lost byte 1/256 of the reading under the next record's first byte, which puts it metres
 // away unless that byte is 0 (a reading at a multiple of 16 with status 0). A stray and a lost byte
-// a few records apart leave only the records between them shifted.
+// a few records apart, or within one record, shift only the records between them, which leave their
+// neighbours and come back.
 //
-// What tells a shifted record is motion no machine makes: the bar's length changes no faster than
-// the machine moves it. Within a run's stream that is the fastest feed the capture accepts (the
-// capture passes it: 10/7 of the programmed feedrate, the feed-in and feed-out at the feedrate
-// included), a record apart at the slowest clock a receiver still reads (RunStepLimit); while a
-// static point is measured the machine stands still; elsewhere (a live reading, a bar moved by
-// hand) kRecordStepLimit, 2 mm in a record, 2.9 m/s. A bar's records also differ by its noise,
-// which every limit allows: kStillStepLimit, just under the 1.6 µm of the smallest step a lost byte
-// makes (a still reading of 16 read as 0; one of 0 stays 0).
-//
-// Near zero a stray byte's shift may step less than a fast run allows; there it shows by its shape:
-// its low byte is the next record's status nibble and the top value bits of a reading near zero
-// (all 0 or all 1), so it stays the same while the values move, which a bar's own reading that
-// moves never does; and a reading that holds still shifts to 256 times itself, with such a low byte.
+// So a record is judged by the bytes around it, never by how fast a machine moves the bar:
+// - a step between two records of more than kRecordStepLimit (2 mm in 0.7 ms, 2.9 m/s), the jump of
+//   a record that took the next one's first byte;
+// - an excursion: up to kExcursionRecords records that leave the range of the records on either side
+//   and come back, each further than kExcursionLimit from it, or further than kShapedExcursionLimit
+//   (twice that over two or three records) while reading about 256 times its nearer neighbour or
+//   1/256 of it, as a byte shift reads (vibration and a gauge's noise move a record by a few
+//   micrometres: 3 µm at 200 Hz takes a record some 3.5 µm beyond its neighbours four records
+//   apart; near zero one of 20 µm at 200 Hz passes, one of 12 µm at 400 Hz reads as shifted);
+// - a status blip: a record whose status nibble differs from that of the records on either side,
+//   which agree, and whose reading leaves their range (a status read from value bits);
+// - a slip: a record and the next both kSlipStep or more from the record before, where the same bytes
+//   read one or three bytes on give that record before twice again (a still reading shifts to 256
+//   times itself after a stray byte, and one at a multiple of 16 to 1/256 of itself after a lost one);
+// - near zero, the shape of a stray byte's lasting shift: the shifted records keep their low byte
+//   (status nibble and the top bits of a reading near zero) while the values move, which a bar's own
+//   reading never does.
+// A garble that turns a record into another valid one close to its neighbours (a record whose
+// second byte was lost with a stray byte at its end reads its low bits) cannot be told: within
+// kShapedExcursionLimit with the gauge's status, and within 1.5 µm of a reading near zero otherwise.
 // The gauge gives no travel: a reading of any size is read as it comes.
-constexpr int32_t kRecordStepLimit = 20000; // 2 mm, 0.1 µm
-constexpr int32_t kStillStepLimit = 15;     // 1.5 µm
-constexpr int kShiftedMovesLimit = 6;       // moves in a row that kept such a low byte
+constexpr int32_t kRecordStepLimit = 20000;      // 2 mm, 0.1 µm
+constexpr int kExcursionRecords = 3;             // a stray byte and a lost one 2 ms apart
+constexpr int32_t kExcursionLimit = 500;         // 50 µm
+constexpr int32_t kShapedExcursionLimit = 100;   // 10 µm
+constexpr int32_t kSlipStep = 16;                // 1.6 µm, the least a lost byte moves a reading off zero
+constexpr int kShiftedMovesLimit = 6;            // moves in a row that kept such a low byte
+// The records after one that its check reads: an excursion's and the neighbour it comes back to,
+// and the bytes of a slip.
+constexpr int kFramingLookAhead = kExcursionRecords + 1;
 
-// The step a run allows between two records at its fastest feed in mm/min: kStillStepLimit more
-// than the feed of one record at the slowest clock, at most kRecordStepLimit; kRecordStepLimit
-// without a feed.
-int32_t RunStepLimit(double fastestMmPerMin);
+// A record and the place of its first byte in the bytes it was decoded from.
+struct PlacedRecord {
+    Record record;
+    qsizetype pos = 0;
+};
 
 // Checks the records of one stream in order; once a record fails, the stream stays broken.
 class RecordCheck {
 public:
-    explicit RecordCheck(int32_t stepLimit = kRecordStepLimit) : stepLimit_(stepLimit) {}
-    void reset(); // the limit stays
-    bool accept(int32_t value);
-    // The largest step between two records accepted so far (0.1 µm).
-    int32_t largestStep() const { return largestStep_; }
-    // The stream broke on a step beyond the limit alone, one a machine makes at a faster feed.
-    bool steppedTooFar() const { return steppedTooFar_; }
+    void reset() { *this = RecordCheck{}; }
+    // Judges `current`, decoded from `bytes`, by the records accepted before it and those decoded
+    // after it (`ahead`, kFramingLookAhead of them but at the stream's end).
+    bool accept(const QByteArray& bytes, const PlacedRecord& current, std::span<const PlacedRecord> ahead);
 
 private:
-    // Whether value reads as a record before it shifted by a byte.
-    static bool shiftedFrom(int32_t value, std::optional<int32_t> before);
-
-    int32_t stepLimit_;
-    std::optional<int32_t> last_;
-    std::optional<int32_t> beforeLast_;
+    bool excursion(const Record& current, std::span<const PlacedRecord> ahead) const;
+    bool statusBlip(const Record& current, std::span<const PlacedRecord> ahead) const;
+    bool slipped(const QByteArray& bytes, const PlacedRecord& current, std::span<const PlacedRecord> ahead) const;
+    std::optional<Record> last_;
     int shiftedMoves_ = 0;
-    int32_t largestStep_ = 0;
-    bool steppedTooFar_ = false;
     bool broken_ = false;
 };
 
-// One reading from the bytes of its stream: the mean of its records (rounded), unless the check
-// refused one; steady when no record stepped further than kStillStepLimit from the one before.
+// One reading from the bytes of its stream: the mean of its records (rounded) but the last
+// kFramingLookAhead, unless the check refused one.
 struct OneReading {
     int records = 0;
     int32_t value = 0;
     bool readable = true;
-    bool steady = true;
 };
 OneReading DecodeReading(const QByteArray& bytes);
 
@@ -128,15 +137,17 @@ int SamplesPerPoint(double samplingRateHz);
 // Decodes a running series: bytes in, averaged points out.
 class SeriesDecoder : public SeriesDecoderState {
 public:
-    // stepLimit: the most a record may step from the one before, RunStepLimit of the run's feed.
-    void reset(int samplesPerPoint, int32_t stepLimit = kRecordStepLimit);
-    // Appends bytes and stores finished points into out from index 0; returns the count.
-    // Stops at a full out: the remaining bytes stay carried (overflowed() tells), and at a record
-    // the check refuses (fault() is TooFast for a step beyond the limit alone, else Unreadable).
+    void reset(int samplesPerPoint);
+    // Appends bytes and stores finished points into out from index 0; returns the count. A record
+    // is taken once the kFramingLookAhead records after it have come. Stops at a full out: the
+    // remaining records stay carried (overflowed() tells), and at a record the check refuses
+    // (fault() is Unreadable).
     int feed(const QByteArray& bytes, std::span<int32_t> out);
 
 private:
     RecordCheck check_;
+    std::vector<PlacedRecord> pending_; // decoded, not yet taken; places in carry_
+    qsizetype decodedTo_ = 0;           // in carry_: the look-ahead byte of the last record decoded
 };
 
 } // namespace sarvo::gauge::owngauge

@@ -66,7 +66,7 @@ public:
             return failedReading(kUnreadableStream);
         if (reading.records == 0)
             return failedReading(kGaugeTimeout);
-        return {0, static_cast<float>(reading.value / 10000.0), false, {}, reading.steady};
+        return {0, static_cast<float>(reading.value / 10000.0), false, {}};
     }
 
     QString name() override
@@ -122,7 +122,7 @@ public:
         if (!connected_)
             return kGaugeNotConnected;
         stopStream();
-        decoder_.reset(owngauge::SamplesPerPoint(samplingRateHz), std::exchange(seriesStepLimit_, owngauge::kRecordStepLimit));
+        decoder_.reset(owngauge::SamplesPerPoint(samplingRateHz));
         link_.write(Cmd(owngauge::kCmdBegin));
         if (!link_.write(Cmd(owngauge::kCmdStream)))
             return failed(AppError::kDeviceIoError);
@@ -131,8 +131,6 @@ public:
         return 0;
     }
 
-    void limitSeriesFeed(double fastestMmPerMin) override { seriesStepLimit_ = owngauge::RunStepLimit(fastestMmPerMin); }
-
     int16_t fetchSeries(std::span<float> out, int& count, QDeadlineTimer until) override
     {
         return fetch(decoder_, out, count, until);
@@ -140,7 +138,6 @@ public:
 
     int16_t stopSeries() override
     {
-        seriesStepLimit_ = owngauge::kRecordStepLimit;
         if (!connected_)
             return 0;
         stopStream();
@@ -187,7 +184,6 @@ private:
     bool searching_;
     QByteArray versionReply_;
     bool referenceMode_ = false;
-    int32_t seriesStepLimit_ = owngauge::kRecordStepLimit; // for the next series
     owngauge::SeriesDecoder decoder_;
 };
 

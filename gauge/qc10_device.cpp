@@ -49,7 +49,7 @@ public:
         stopAndTakeTail(qc10::Command(qc10::kCmdStop), bytes);
         if (!reading)
             return failedReading(kGaugeTimeout);
-        return {0, static_cast<float>(*reading / 10000.0), qc10::AtRangeEnd(*reading), {}, true};
+        return {0, static_cast<float>(*reading / 10000.0), qc10::AtRangeEnd(*reading), {}};
     }
 
     QString name() override

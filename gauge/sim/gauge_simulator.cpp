@@ -41,6 +41,11 @@
 //                          them over
 //   --slow-percent P       its clock runs P % slow: its samples, and the line's bytes with them
 //   --start-late-ms N      each stream begins N ms after it was asked for
+//   --noise-um S           white noise of S µm (standard deviation) on every sample, as a gauge's own
+//   --flicker-um F         every sample F µm up or down at random, as a bar held under position
+//                          control dithers
+//   --vibration-um A HZ    the machine vibrates A µm at HZ Hz, timed by the stream's samples
+//   --seed N               the seed of the noise and flicker (the same run every time; default 1)
 
 #include "gauge/own_gauge_codec.h"
 #include "gauge/qc10_codec.h"
@@ -53,6 +58,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <numbers>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -106,6 +113,11 @@ struct Options {
     long handoverMs = 0;
     double clockShare = 1;  // of the nominal rate, with a slow clock
     long startLateMs = 0;
+    double noiseTenths = 0;     // 0.1 µm, standard deviation
+    double flickerTenths = 0;   // 0.1 µm
+    double vibrationTenths = 0; // 0.1 µm
+    double vibrationHz = 0;
+    unsigned seed = 1;
 };
 
 double Ms(Clock::time_point since)
@@ -163,7 +175,8 @@ bool InGap(const Options& options, double streamMs)
 
 class Simulator {
 public:
-    explicit Simulator(const Options& options) : options_(options)
+    explicit Simulator(const Options& options)
+        : options_(options), random_(options.seed), noise_(0, std::max(options.noiseTenths, 1.0))
     {
         if (options_.silent)
             silentFromMs_ = 0;
@@ -323,7 +336,7 @@ private:
                 value = 5000 + static_cast<int32_t>(streams_) * options_.step;
             else if (!ArcLengthAt(options_, streamMs, value) && !FeedLengthAt(options_, streamMs, rest, value))
                 value = rest;
-            value += options_.offset;
+            value += options_.offset + disturbance(streamMs);
             const double intoCountZero = streamMs - options_.countZeroStartMs;
             std::string sample;
             if (options_.qc10 && options_.countZeroStartMs >= 0 && intoCountZero >= 0 && intoCountZero < options_.countZeroLengthMs)
@@ -337,6 +350,17 @@ private:
             }
             send(sample);
         }
+    }
+
+    // What the machine and the gauge add to a sample streamMs into its stream, 0.1 µm.
+    int32_t disturbance(double streamMs)
+    {
+        double tenths = options_.vibrationTenths * std::sin(2 * std::numbers::pi * options_.vibrationHz * streamMs / 1000.0);
+        if (options_.noiseTenths > 0)
+            tenths += noise_(random_);
+        if (options_.flickerTenths > 0)
+            tenths += random_() % 2 ? options_.flickerTenths : -options_.flickerTenths;
+        return static_cast<int32_t>(std::lround(tenths));
     }
 
     // A stream asked for: the faults tied to it, else the stream.
@@ -404,6 +428,8 @@ private:
     }
 
     Options options_;
+    std::mt19937 random_;
+    std::normal_distribution<double> noise_;
     Clock::time_point start_ = Clock::now();
     Clock::time_point streamStart_;
     double streamBeganMs_ = 0; // the same, ms after the start
@@ -441,7 +467,8 @@ int main(int argc, char** argv)
                              "[--hangup-in-stream N] [--hangup-on-serial] [--reply-gap-ms N] [--gap-ms START LENGTH] "
                              "[--stray-ms N [--stray-bytes K] [--stray-on-stream K]] [--lose-ms N [--lose-on-stream K]] "
                              "[--count-zero-ms START LENGTH] [--arc-ms START LENGTH [--arc-rise-mm X] [--feed-mm-min F]] [--rest-mm X] [--offset-mm X] "
-                             "[--step-mm X] [--latency-ms N] [--handover-ms N] [--slow-percent P] [--start-late-ms N]\n");
+                             "[--step-mm X] [--latency-ms N] [--handover-ms N] [--slow-percent P] [--start-late-ms N] [--noise-um S] "
+                             "[--flicker-um F] [--vibration-um A HZ] [--seed N]\n");
         return 2;
     }
     options.qc10 = std::strcmp(argv[1], "qc10") == 0;
@@ -506,6 +533,15 @@ int main(int argc, char** argv)
             options.step = TenthsOfMicrometre(argv[++i]);
         else if (arg == "--latency-ms" && hasValue)
             options.latencyMs = std::atol(argv[++i]);
+        else if (arg == "--noise-um" && hasValue)
+            options.noiseTenths = std::strtod(argv[++i], nullptr) * 10;
+        else if (arg == "--flicker-um" && hasValue)
+            options.flickerTenths = std::strtod(argv[++i], nullptr) * 10;
+        else if (arg == "--vibration-um" && i + 2 < argc) {
+            options.vibrationTenths = std::strtod(argv[++i], nullptr) * 10;
+            options.vibrationHz = std::strtod(argv[++i], nullptr);
+        } else if (arg == "--seed" && hasValue)
+            options.seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
         else {
             std::fprintf(stderr, "unknown argument %s\n", arg.c_str());
             return 2;

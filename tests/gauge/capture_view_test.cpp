@@ -78,6 +78,29 @@ TEST(CaptureView, OwnGaugeCapturesAPairAtItsFastestRateAndAnalysesIt)
         EXPECT_TRUE(run.has(line)) << line << "\n" << run.output.toStdString();
 }
 
+// What a machine and a gauge give is measured, not refused: a slow run (400 mm/min over 25 degrees)
+// on a machine vibrating 3 µm at 200 Hz with the gauge's noise of 0.5 µm and a flicker of ±1.5 µm,
+// and a static test of such readings.
+TEST(CaptureView, OwnGaugeMeasuresANoisyVibratingMachine)
+{
+    const QStringList noisy{"--mark-ms", "0", "--noise-um", "0.5", "--flicker-um", "1.5", "--vibration-um", "3", "200"};
+    const struct {
+        QStringList simulator, options;
+        QString feedrate, configure;
+    } runs[] = {{noisy + QStringList{"--arc-ms", "300", "3272"}, {"--cw"}, "400"},
+                {noisy, {"--cw", "--static"}, "400", "Static Measurements=3\n"}};
+    for (const auto& run : runs) {
+        Simulator own(QStringList{"owngauge"} + run.simulator);
+        const Captured captured =
+            Capture(Settings("Ball Bar Type=3\nCommunication=" + own.path() + "\n" + run.configure, run.feedrate, "0.4",
+                             "StartPosition=0\nEndPosition=5\nSamplingRate=0\n"),
+                    run.options + QStringList{"--no-analysis"});
+        EXPECT_EQ(captured.exitCode, 0) << captured.errors.toStdString();
+        EXPECT_TRUE(captured.has(run.options.contains("--static") ? "RunCount = 2" : "RunCount = 1"))
+            << captured.output.toStdString();
+    }
+}
+
 TEST(CaptureView, AnOwnGaugeCaptureNamesTheGaugeAndTheSerialItReportedInItsRtb)
 {
     // The settings name another bar: the case, its .rtb and that read back name the one measured.
@@ -174,9 +197,6 @@ std::vector<RefusedRun> RunsTheGaugeDidNotMeasure()
     const QString neverStarted = NeverStartedMessage();
     const QString gap = QStringLiteral("Capturing several measurements: Readings are missing from the gauge's stream\n");
     const QString outOfRange = QStringLiteral("Capturing several measurements: The gauge is out of range\n");
-    const QString tooFast = QStringLiteral(
-        "Capturing several measurements: A reading of the gauge's stream moved further than the set feedrate allows\n");
-    const QString moved = QStringLiteral("The gauge's reading moved while it was measured.\n");
     const QStringList arc{"--mark-ms", "0", "--arc-ms", "300", "611"};
     // Four seconds at 1440 mm/min: a gap of one second leaves the three quarters that once passed.
     const QStringList longArc{"--mark-ms", "0", "--arc-ms", "1500", "4000", "--feed-mm-min", "1440"};
@@ -186,13 +206,13 @@ std::vector<RefusedRun> RunsTheGaugeDidNotMeasure()
         {GaugeType::OwnGauge, arc + QStringList{"--stray-ms", "800"}, "9425", "0.4", unreadable},
         {GaugeType::OwnGauge, arc + QStringList{"--stray-ms", "400"}, "9425", "0.4", unreadable},
         // One stray byte at a raw reading of 0.02 mm: the shifted records decode to some 6 mm; at
-        // 4 mm to metres; 4 µm from zero to 1 mm, a step no machine makes at this feedrate.
+        // 4 mm to metres; 3 µm from zero to 0.8 mm, 256 times the reading with its low byte kept.
         {GaugeType::OwnGauge, arc + QStringList{"--offset-mm", "-0.38", "--stray-ms", "800", "--stray-bytes", "1"}, "9425",
          "0.02", unreadable},
         {GaugeType::OwnGauge, arc + QStringList{"--offset-mm", "3.6", "--stray-ms", "800", "--stray-bytes", "1"}, "9425",
          "4.0", unreadable},
         {GaugeType::OwnGauge, arc + QStringList{"--offset-mm", "-0.397", "--stray-ms", "400", "--stray-bytes", "1"}, "9425",
-         "0.003", tooFast},
+         "0.003", unreadable},
         // A stop of a second and one of 0.2 s in the middle of the run, and one before it starts.
         {GaugeType::OwnGauge, longArc + QStringList{"--gap-ms", "3000", "1000"}, "1440", "0.4", gap},
         {GaugeType::Qc10, longArc + QStringList{"--gap-ms", "3000", "1000"}, "1440", "0.4", gap},
@@ -213,28 +233,27 @@ std::vector<RefusedRun> RunsTheGaugeDidNotMeasure()
         // A bar zeroed near its nominal length (resting at 1.0004 mm, its circle 2 µm from zero rising
         // 10 µm, fed in at the feedrate): a stray byte and a lost one 3 records later mid-run, and 1
         // record later near the run's end, shift only the records between them, which read 1.4 mm
-        // and 2.9 mm: a step no machine makes at this feedrate or at all, not the run's end.
+        // and 2.9 mm and come back: no bar leaves its neighbours so, and no run ends there.
         {GaugeType::OwnGauge, arc + QStringList{"--rest-mm", "1.3984", "--offset-mm", "-0.398", "--feed-mm-min", "9425",
                                                 "--stray-ms", "500", "--stray-bytes", "1", "--lose-ms", "502"},
-         "9425", "0.002", tooFast},
+         "9425", "0.002", unreadable},
         {GaugeType::OwnGauge, arc + QStringList{"--rest-mm", "1.3984", "--offset-mm", "-0.398", "--feed-mm-min", "9425",
                                                 "--stray-ms", "880", "--stray-bytes", "1", "--lose-ms", "881.2"},
          "9425", "0.002", unreadable},
         // A still circle 0.3 µm from zero, its rest 0.1 mm above it: one record shifted near the run's
-        // end reads 77 µm, a step this feedrate allows, above the run's end level; the bar back on
-        // the circle after it shows it was no end.
+        // end reads 77 µm, above the run's end level, and comes back: 256 times its neighbours.
         {GaugeType::OwnGauge, arc + QStringList{"--offset-mm", "-0.3997", "--arc-rise-mm", "0", "--stray-ms", "880",
                                                 "--stray-bytes", "1", "--lose-ms", "880.8"},
          "9425", "0.0003", unreadable},
         // The QC10 losing a byte mid-run: every later reading would come 4 ms early.
         {GaugeType::Qc10, arc + QStringList{"--lose-ms", "500"}, "9425", "0.4", unreadable},
         // Still static readings losing a byte 60 ms into every stream: at 78.4 µm and 4.8 µm, multiples
-        // of 16 (0.1 µm), whose later records read 1/256 of them and hold still; and at 2 µm with a
-        // stray byte one record before.
-        {GaugeType::OwnGauge, {"--mark-ms", "0", "--rest-mm", "0.0784", "--lose-ms", "60"}, "400", "0.4", moved, true},
-        {GaugeType::OwnGauge, {"--mark-ms", "0", "--rest-mm", "0.0048", "--lose-ms", "60"}, "400", "0.4", moved, true},
+        // of 16 (0.1 µm), whose later records read 1/256 of them and hold still while the bytes three
+        // on read the reading before; and at 2 µm with a stray byte one record before.
+        {GaugeType::OwnGauge, {"--mark-ms", "0", "--rest-mm", "0.0784", "--lose-ms", "60"}, "400", "0.4", unreadable, true},
+        {GaugeType::OwnGauge, {"--mark-ms", "0", "--rest-mm", "0.0048", "--lose-ms", "60"}, "400", "0.4", unreadable, true},
         {GaugeType::OwnGauge, {"--mark-ms", "0", "--rest-mm", "0.002", "--stray-ms", "60", "--stray-bytes", "1", "--lose-ms",
-                               "60.5"}, "400", "0.4", moved, true},
+                               "60.5"}, "400", "0.4", unreadable, true},
         // A still static reading of 4.0 µm (0.1 µm more each reading) with a stray byte 60 ms into
         // the 8th reading's stream: its shifted records read 1 mm and never move.
         {GaugeType::OwnGauge, {"--mark-ms", "0", "--step-mm", "0.0001", "--offset-mm", "-0.496", "--stray-ms", "60",

@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
+#include <numeric>
+#include <optional>
+#include <random>
 #include <tuple>
 #include <vector>
 
@@ -89,10 +93,11 @@ TEST(OwnGaugeCodec, SeriesAveragesCarriesAndNeverWritesPastItsBuffer)
     std::array<int32_t, 16> out{};
     EXPECT_EQ(decoder.feed(stream, out), 6);
     EXPECT_EQ(out[0], 150);
-    EXPECT_EQ(decoder.carry().size(), 1);
-    // The 136 carried records and 8 more finish the seventh point.
+    // The records after the last one taken wait with the byte after them for the check.
+    EXPECT_EQ(decoder.carry().size(), owngauge::kFramingLookAhead * 4 + 1);
+    // The 132 records taken and 12 more finish the seventh point once the four after them came.
     QByteArray more = next.mid(1);
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 12; ++i)
         more += next;
     EXPECT_EQ(decoder.feed(more, out), 1);
     EXPECT_EQ(std::tuple(out[0], decoder.samples()), std::tuple(150, 1008));
@@ -101,50 +106,6 @@ TEST(OwnGaugeCodec, SeriesAveragesCarriesAndNeverWritesPastItsBuffer)
     std::array<int32_t, 2> small{};
     EXPECT_EQ(decoder.feed(stream, small), 2);
     EXPECT_TRUE(decoder.overflowed());
-}
-
-// Values in 0.1 µm. Readings of any size and steps up to 2 mm a record are the bar's; a value
-// that keeps its low byte 0x00 or 0x0F while it moves is a record shifted near zero (256 x the
-// reading); once a record fails, the stream stays broken.
-TEST(OwnGaugeCodec, RecordCheckRefusesShiftedRecordsNotLargeReadings)
-{
-    const auto times256 = [](std::initializer_list<int32_t> readings, int32_t low) {
-        std::vector<int32_t> v;
-        for (int32_t r : readings)
-            v.push_back(256 * r + low);
-        return v;
-    };
-    const struct {
-        std::vector<int32_t> values;
-        bool accepted;
-    } streams[] = {{{200, 20200, 40200, 20200, 200, -2300}, true}, {{163850, 143850, 163850}, true}, {{200, 20201}, false},
-                   {{0, 0, 0, 0, 0, 0, 0, 0, 0}, true}, {{40, 41, 42, 43, 44, 45, 46, 47}, true},
-                   {{0x135, 0x235, 0x335, 0x435, 0x535, 0x635, 0x735}, true}, // 256 a record, low byte 0x35
-                   {times256({40, 41, 42, 43, 44, 45}, 0), true}, {times256({40, 41, 42, 43, 44, 45, 46}, 0), false},
-                   {times256({-40, -41, -40, -39, -38, -37, -36}, 15), false}, {{200, 20201, 20200}, false},
-                   // A still reading's shifted records: 256 times it, the first with a stray's bits.
-                   {{40, 40, 10241, 10240, 10240}, false}, {{-40, -40, -10239, -10225}, false}, {{-1, -241}, false},
-                   {{40, 40, 40, 40}, true}, {{0, 1, 15, 16, 0, -1, -16, -15, 0, 3, 0}, true}};
-    for (const auto& [values, accepted] : streams) {
-        owngauge::RecordCheck check;
-        bool last = true;
-        for (int32_t v : values)
-            last = check.accept(v);
-        EXPECT_EQ(last, accepted) << values.size() << " values from " << values[0];
-    }
-
-    // One stray byte in a stream of a bar moving slowly (a 0.1 µm step every 16 records) breaks it
-    // wherever the bar reads: 4 µm, 0.02 mm, 0.4 mm, 4 mm.
-    for (int32_t from : {40, 200, 4000, 40000}) {
-        QByteArray stream;
-        for (int i = 0; i < 400; ++i)
-            stream += (i == 100 ? Bytes({0x11}) : QByteArray()) + owngauge::EncodeRecord(from + i / 16);
-        owngauge::SeriesDecoder decoder;
-        decoder.reset(1);
-        std::array<int32_t, 400> out{};
-        decoder.feed(stream, out);
-        EXPECT_EQ(decoder.fault(), StreamFault::Unreadable) << from;
-    }
 }
 
 // The records of served values, with a stray byte before record `strayAt` and the first byte of record
@@ -161,11 +122,75 @@ QByteArray OwnGaugeStream(const std::vector<int32_t>& values, int strayAt = -1, 
     return stream;
 }
 
+// The points a series decoder stores from a whole stream, or none when it refuses the stream.
+std::optional<std::vector<int32_t>> SeriesPoints(const QByteArray& stream, int perPoint = 1)
+{
+    owngauge::SeriesDecoder decoder;
+    decoder.reset(perPoint);
+    std::vector<int32_t> out(size_t(stream.size()));
+    out.resize(size_t(decoder.feed(stream, out)));
+    return decoder.fault() == StreamFault::None ? std::optional(out) : std::nullopt;
+}
+
+// The points of served values: every record but the last ones, which wait for the records after them.
+std::vector<int32_t> ServedPoints(const std::vector<int32_t>& values, int perPoint = 1)
+{
+    std::vector<int32_t> points;
+    const size_t taken = values.size() - 1 - owngauge::kFramingLookAhead;
+    for (size_t i = 0; i + size_t(perPoint) <= taken; i += size_t(perPoint))
+        points.push_back(
+            int32_t(std::nearbyint(std::accumulate(values.begin() + long(i), values.begin() + long(i) + perPoint, 0.0) / perPoint)));
+    return points;
+}
+
+bool Refused(const QByteArray& stream)
+{
+    return !SeriesPoints(stream) && !owngauge::DecodeReading(stream).readable;
+}
+
+// Values in 0.1 µm. Readings of any size and steps up to 2 mm a record are the bar's; a value
+// that keeps its low byte 0x00 or 0x0F while it moves is a record shifted near zero (256 x the
+// reading), and so is one that leaves its neighbours by 2 mm.
+TEST(OwnGaugeCodec, ShiftedRecordsAreRefusedNotLargeReadings)
+{
+    const auto times256 = [](std::initializer_list<int32_t> readings, int32_t low) {
+        std::vector<int32_t> v;
+        for (int32_t r : readings)
+            v.push_back(256 * r + low);
+        return v;
+    };
+    const struct {
+        std::vector<int32_t> values;
+        bool accepted;
+    } streams[] = {{{200, 20200, 40200, 60200, 60200, 60200, 60200, 40200, 20200, 200, -2300}, true},
+                   {{163850, 143850, 143850, 143850, 143850, 163850}, true}, {{200, 20201}, false},
+                   {{0, 0, 0, 0, 0, 0, 0, 0, 0}, true}, {{40, 41, 42, 43, 44, 45, 46, 47}, true},
+                   {{0x135, 0x235, 0x335, 0x435, 0x535, 0x635, 0x735}, true}, // 256 a record, low byte 0x35
+                   {times256({40, 41, 42, 43, 44, 45}, 0), true}, {times256({40, 41, 42, 43, 44, 45, 46}, 0), false},
+                   {times256({-40, -41, -40, -39, -38, -37, -36}, 15), false}, {{200, 20201, 20200}, false},
+                   {{163850, 143850, 163850}, false}, {{40, 40, 40, 40}, true},
+                   {{0, 1, 15, 16, 0, -1, -16, -15, 0, 3, 0}, true}};
+    for (const auto& [values, accepted] : streams)
+        EXPECT_EQ(owngauge::DecodeReading(OwnGaugeStream(values) + '\0').readable, accepted)
+            << values.size() << " values from " << values[0];
+    // A still reading's records shifted by a stray byte: 256 times it, the first with the stray's bits.
+    for (const int32_t still : {40, -40, -1, 1})
+        EXPECT_FALSE(owngauge::DecodeReading(OwnGaugeStream(std::vector<int32_t>(8, still), 2, 0x10)).readable) << still;
+
+    // One stray byte in a stream of a bar moving slowly (a 0.1 µm step every 16 records) breaks it
+    // wherever the bar reads: 4 µm, 0.02 mm, 0.4 mm, 4 mm.
+    for (int32_t from : {40, 200, 4000, 40000}) {
+        std::vector<int32_t> values;
+        for (int i = 0; i < 400; ++i)
+            values.push_back(from + i / 16);
+        EXPECT_TRUE(Refused(OwnGaugeStream(values, 100, 0x11))) << from;
+    }
+}
+
 // A bar zeroed near its nominal length: readings of 2 µm moving slowly (0.1 µm every 16 records),
 // of -2 µm, and held still at 2 µm. A stray byte and, 1 to 3 records later, a lost byte shift only the
-// records between them: the stream breaks at the fastest feed of every run from 400 to 9425 mm/min,
-// whatever the stray byte's value, and a still static reading with them is refused.
-TEST(OwnGaugeCodec, AStrayThenALostByteNearZeroBreakARunAndAStillPoint)
+// records between them, whatever the stray byte's value: the stream is refused.
+TEST(OwnGaugeCodec, AStrayThenALostByteNearZeroAreRefused)
 {
     for (const int sign : {1, -1})
         for (const bool still : {false, true}) {
@@ -173,41 +198,117 @@ TEST(OwnGaugeCodec, AStrayThenALostByteNearZeroBreakARunAndAStillPoint)
             for (int i = 0; i < 300; ++i)
                 values.push_back(sign * (20 + (still ? 0 : i / 16)));
             for (const int apart : {1, 2, 3})
-                for (int stray = 0; stray < 256; ++stray) {
-                    const QByteArray stream = OwnGaugeStream(values, 100, char(stray), 100 + apart);
-                    for (const double feedrate : {400.0, 1000.0, 9425.0}) {
-                        owngauge::SeriesDecoder decoder;
-                        decoder.reset(1, owngauge::RunStepLimit(feedrate * 10 / 7));
-                        std::array<int32_t, 300> out{};
-                        decoder.feed(stream, out);
-                        ASSERT_NE(decoder.fault(), StreamFault::None)
-                            << sign << " " << still << " " << apart << " " << stray << " " << feedrate;
-                    }
-                    const owngauge::OneReading reading = owngauge::DecodeReading(stream);
-                    ASSERT_TRUE(!reading.readable || !reading.steady) << sign << " " << still << " " << apart << " " << stray;
-                }
+                for (int stray = 0; stray < 256; ++stray)
+                    ASSERT_TRUE(Refused(OwnGaugeStream(values, 100, char(stray), 100 + apart)))
+                        << sign << " " << still << " " << apart << " " << stray;
         }
 }
 
 // A still reading at a multiple of 16 (status 0): with one byte lost its later records read 1/256 of
-// it and hold still, wherever the byte went: a static point refuses it. A still 0 reads 0 still.
-TEST(OwnGaugeCodec, AStillReadingAtAMultipleOf16WithALostByteIsNoStillReading)
+// it and hold still, wherever the byte went; the bytes three on read the reading before. A still 0
+// reads 0 still.
+TEST(OwnGaugeCodec, AStillReadingAtAMultipleOf16WithALostByteIsRefused)
 {
-    for (const int32_t still : {16, 48, 784, 4000, 0})
+    for (const int32_t still : {16, 48, 784, 4000, 4096, 0})
         for (int lostAt = 1; lostAt < 200; lostAt += 7) {
-            const owngauge::OneReading reading =
-                owngauge::DecodeReading(OwnGaugeStream(std::vector<int32_t>(200, still), -1, 0, lostAt));
-            if (still == 0)
-                ASSERT_EQ(std::tuple(reading.readable, reading.steady, reading.value), std::tuple(true, true, 0));
-            else
-                ASSERT_TRUE(reading.readable && !reading.steady) << still << " " << lostAt;
+            QByteArray stream = OwnGaugeStream(std::vector<int32_t>(200, still));
+            stream.remove(lostAt * 4 + lostAt % 4, 1); // any of a record's bytes
+            const owngauge::OneReading reading = owngauge::DecodeReading(stream);
+            ASSERT_EQ(std::tuple(reading.readable, reading.value), std::tuple(still == 0, 0)) << still << " " << lostAt;
         }
+}
+
+// A circle read at `at` for two seconds (a cyclic error of 2 µm over it) as a machine and a gauge
+// give it: white noise of the gauge, a flicker of a bar held under position control, a vibration, a
+// slip within 2 ms halfway; seeded, so every run gets the same.
+struct Disturbance {
+    double noiseUm = 0, flickerUm = 0, vibrationUm = 0, vibrationHz = 0, slipUm = 0;
+};
+std::vector<int32_t> Circle(int32_t at, const Disturbance& d)
+{
+    constexpr int kRecords = 2 * owngauge::kSamplesPerSecond;
+    std::mt19937 random(64);
+    std::normal_distribution<double> noise(0, d.noiseUm * 10);
+    std::vector<int32_t> values;
+    for (int i = 0; i < kRecords; ++i) {
+        const double t = double(i) / owngauge::kSamplesPerSecond;
+        const double flicker = (random() % 2 ? 10 : -10) * d.flickerUm;
+        const double slip = d.slipUm * 10 * std::clamp((i - kRecords / 2) / (0.002 * owngauge::kSamplesPerSecond), 0.0, 1.0);
+        values.push_back(int32_t(std::lround(at + 20 * std::cos(std::numbers::pi * t) + noise(random) + flicker + slip +
+                                             d.vibrationUm * 10 * std::sin(2 * std::numbers::pi * d.vibrationHz * t))));
+    }
+    return values;
+}
+
+// Good runs with what a machine and a gauge give, near zero and away from it (0A bytes escaped among
+// the records at 0xA0A0), are stored exactly at every point rate; a lost byte and a stray one within a
+// record (the framing back in step from the next one, the record reading about 1/256 of the reading
+// or its low bits) and a stray byte with a lost one 2 ms later near zero (the records between reading
+// 256 times the reading) are refused, wherever they fall.
+TEST(OwnGaugeCodec, NoisyAndVibratingRunsAreStoredExactlyAndGarbledRecordsRefused)
+{
+    const struct {
+        const char* what;
+        Disturbance disturbance;
+    } good[] = {{"noise 0.5 µm", {.noiseUm = 0.5}},
+                {"flicker 1.5 µm", {.flickerUm = 1.5}},
+                {"3 µm at 200 Hz and noise 0.5 µm", {.noiseUm = 0.5, .vibrationUm = 3, .vibrationHz = 200}},
+                {"slip of 10 µm in 2 ms", {.slipUm = 10}},
+                {"all of them", {.noiseUm = 0.5, .flickerUm = 1.5, .vibrationUm = 3, .vibrationHz = 200, .slipUm = 10}}};
+    for (const int32_t at : {0, 4, 20, 1000, -800, 0xA0A0, 120000})
+        for (const auto& [what, disturbance] : good) {
+            const std::vector<int32_t> values = Circle(at, disturbance);
+            for (const int perPoint : {1, 2, 16})
+                ASSERT_EQ(SeriesPoints(OwnGaugeStream(values), perPoint), ServedPoints(values, perPoint)) << what << " at " << at;
+            const owngauge::OneReading reading = owngauge::DecodeReading(OwnGaugeStream(values));
+            ASSERT_TRUE(reading.readable) << what << " at " << at;
+        }
+
+    // Garbles of record k of a record stream: (lost byte, stray byte's place in the record, stray).
+    const struct {
+        int32_t at;
+        int lost, strayAt;
+        char stray;
+    } withinRecord[] = {{1000, 0, 3, 0x00}, {500, 0, 3, 0x00}, {-800, 0, 3, char(0xFF)}, {20, 0, 3, 0x00},
+                        {-30, 0, 3, char(0xFF)}, {1000, 1, 3, 0x00}, {1000, 0, 1, 0x00}, {-800, 1, 3, char(0xFF)}};
+    for (const auto& [at, lost, strayAt, stray] : withinRecord)
+        for (int k = 1000; k < 1040; k += 3) {
+            const std::vector<int32_t> values = Circle(at, {.noiseUm = 0.5});
+            QByteArray stream, garbled;
+            for (int i = 0; i < int(values.size()); ++i) {
+                QByteArray record = owngauge::EncodeRecord(values[size_t(i)]);
+                if (i == k && !record.contains('\r'))
+                    garbled = record = QByteArray(record).remove(lost, 1).insert(strayAt, stray);
+                stream += record;
+            }
+            // One that reads within 1.5 µm of the served record cannot be told.
+            if (garbled.isEmpty() || std::abs(owngauge::TakeRecord(garbled += '\0')->value - values[size_t(k)]) < 16)
+                continue;
+            for (const int perPoint : {1, 2, 16})
+                ASSERT_FALSE(SeriesPoints(stream, perPoint)) << at << " " << lost << " " << strayAt << " " << k;
+        }
+    for (const int32_t at : {4, 20, -20})
+        for (int k = 1000; k < 1040; k += 3) {
+            const std::vector<int32_t> values = Circle(at, {.noiseUm = 0.5});
+            for (const int perPoint : {1, 2, 16})
+                ASSERT_FALSE(SeriesPoints(OwnGaugeStream(values, k, 0x50, k + 3), perPoint)) << at << " " << k;
+        }
+    // A stray byte among a reading's last records, which lack the records after them that the check
+    // reads: they never enter its mean.
+    for (const int32_t at : {20, 1000}) {
+        const std::vector<int32_t> values = Circle(at, {.noiseUm = 0.5});
+        for (int k = int(values.size()) - 6; k < int(values.size()); ++k) {
+            const owngauge::OneReading reading = owngauge::DecodeReading(OwnGaugeStream(values, k, 0x50));
+            const double sum = std::accumulate(values.begin(), values.begin() + reading.records, 0.0);
+            ASSERT_TRUE(!reading.readable || reading.value == int32_t(std::nearbyint(sum / reading.records))) << at << " " << k;
+        }
+    }
 }
 
 // Good runs at the edges decode exactly: rests of -3, 4 and 12 mm and near zero (records that
 // carry 0A bytes escaped among them), the bar fed in onto the circle and out again at 1.4 times the
-// feedrate, or at the fastest run the capture accepts as a clock 5 % slow sends it, and a still
-// bar's noise stepping 1.5 µm a record, which a static point takes as still.
+// feedrate, or at the fastest run the capture accepts as a clock 5 % slow sends it, a flicker of
+// ±1.5 µm on the circle.
 TEST(OwnGaugeCodec, RunsAtTheEdgesDecodeExactly)
 {
     for (const double feedrate : {400.0, 1000.0, 9425.0})
@@ -223,34 +324,12 @@ TEST(OwnGaugeCodec, RunsAtTheEdgesDecodeExactly)
                     };
                     feed(rest, circle);
                     for (int i = 0; i < 300; ++i)
-                        values.push_back(circle + (i % 2 ? owngauge::kStillStepLimit : 0) + i / 50);
+                        values.push_back(circle + (i % 2 ? 15 : -15) + i / 50);
                     feed(values.back(), rest);
                     values.insert(values.end(), 40, rest);
-                    owngauge::SeriesDecoder decoder;
-                    decoder.reset(1, owngauge::RunStepLimit(feedrate * 10 / 7));
-                    std::vector<int32_t> out(values.size());
-                    const int count = decoder.feed(OwnGaugeStream(values), out);
-                    out.resize(size_t(count));
-                    values.pop_back(); // it waits for the byte after it
-                    ASSERT_EQ(out, values) << feedrate << " " << perRecordShare << " " << rest << " " << circle;
-                    ASSERT_EQ(decoder.fault(), StreamFault::None);
-                    // At half the feedrate a step of that feed is faster than any run the capture accepts:
-                    // told as a feed, not as bytes no bar gives.
-                    const int32_t halfLimit = owngauge::RunStepLimit(feedrate / 2 * 10 / 7);
-                    bool beyond = false;
-                    for (std::size_t i = 1; i < values.size(); ++i)
-                        beyond = beyond || std::abs(values[i] - values[i - 1]) > halfLimit;
-                    decoder.reset(1, halfLimit);
-                    decoder.feed(OwnGaugeStream(values), out);
-                    ASSERT_EQ(decoder.fault(), beyond ? StreamFault::TooFast : StreamFault::None);
+                    ASSERT_EQ(SeriesPoints(OwnGaugeStream(values)), ServedPoints(values))
+                        << feedrate << " " << perRecordShare << " " << rest << " " << circle;
                 }
-    for (const int32_t still : {-30000, 40000, 120000, 0, 20, -20}) {
-        std::vector<int32_t> noisy;
-        for (int i = 0; i < 200; ++i)
-            noisy.push_back(still + (i % 4 == 1 ? owngauge::kStillStepLimit : i % 4 == 3 ? -owngauge::kStillStepLimit : 0));
-        const owngauge::OneReading reading = owngauge::DecodeReading(OwnGaugeStream(noisy));
-        EXPECT_TRUE(reading.readable && reading.steady) << still;
-    }
 }
 
 // Reads every 8 ms, as the devices do, of a stream whose line carries 5760 bytes a second at the

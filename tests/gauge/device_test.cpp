@@ -78,7 +78,8 @@ TEST(GaugeDevice, OwnGaugeConnectsReadsAndAveragesItsSeriesUntilItsStreamStops)
     EXPECT_NEAR(reading.mm, 0.5, 0.003);
 
     // 720 points a second: two samples a point, not one. The last sample waits for a look-ahead
-    // byte that never comes: 1439 samples make 719 points, and the silence after them is a stop.
+    // byte that never comes, the four before it for the records after them that their check reads:
+    // 1435 samples make 717 points, and the silence after them is a stop.
     std::vector<float> values;
     int16_t status = 0;
     {
@@ -87,7 +88,7 @@ TEST(GaugeDevice, OwnGaugeConnectsReadsAndAveragesItsSeriesUntilItsStreamStops)
         FetchFor(*device, 20000, values, status); // until it fails
     }
     EXPECT_EQ(status, kStreamGap);
-    EXPECT_EQ(values.size(), 719u);
+    EXPECT_EQ(values.size(), 717u);
     for (float mm : values)
         ASSERT_NEAR(mm, 0.5, 0.003);
     EXPECT_TRUE(device->readOne().ok()); // the stopped series left the line clean
@@ -374,7 +375,7 @@ TEST(GaugeDevice, EveryErrorNumberSpeaksGermanInTheShippedTableOfErrors)
     QList<int> numbers = StandardErrorNumbers();
     numbers << kGaugeNotAnswering << kGaugeTimeout << kIk110Late << kGaugeNotConnected << kHeidMarkNotCrossed
             << kBufferOverflow << kStreamGap << kGaugeOutOfRange << kUnreadableStream << kCounterCardOverflow
-            << kReadingBufferFull << kStreamTooFast;
+            << kReadingBufferFull;
     const QList<int> databaseNumbers{AppError::kDatabaseError, casedb::kDatabaseReadOnly, casedb::kNotACaseDatabase};
     for (const int number : numbers + databaseNumbers) {
         SetTextLanguage("English");
