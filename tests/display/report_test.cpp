@@ -573,21 +573,20 @@ TEST_F(ReportTest, TheLinearGraphIsPrintedOnlyWhenAsked)
         EXPECT_EQ(l.pen.style, DrawStyle::Dotted);
     const auto blue = linesIn(kBlue);
     ASSERT_EQ(blue.size(), 360u);
-    // The frame: zero line from 0 to 360 degrees, 3 dots wide, after the runs.
+    // The frame: zero line from 0 to 360 degrees, 3 dots wide, under the runs.
     const auto zero = std::find_if(page->lines.begin(), page->lines.end(), [](const Line& l) {
         return l.from == QPointF(0, 0) && l.to == QPointF(360, 0);
     });
     ASSERT_NE(zero, page->lines.end());
     EXPECT_EQ(zero->pen.width, 3);
-    // The run lines (readings of a few µm) all come before it.
-    std::ptrdiff_t lastRun = -1;
-    for (std::size_t i = 0; i < page->lines.size(); ++i) {
-        const Line& l = page->lines[i];
-        if ((l.pen.colour == kRed || l.pen.colour == kBlue) && std::abs(l.from.y()) < 0.01)
-            lastRun = std::ptrdiff_t(i);
-    }
-    EXPECT_GT(lastRun, 0);
-    EXPECT_LT(lastRun, zero - page->lines.begin());
+    // The run lines (readings of a few µm) all come after the frame and its labels.
+    const auto firstRun = std::find_if(page->lines.begin(), page->lines.end(), [](const Line& l) {
+        return (l.pen.colour == kRed || l.pen.colour == kBlue) && std::abs(l.from.y()) < 0.01;
+    });
+    ASSERT_NE(firstRun, page->lines.end());
+    for (auto frame = zero; frame != firstRun; ++frame)
+        EXPECT_EQ(frame->pen.colour, QColor(Qt::black));
+    EXPECT_EQ(std::count_if(firstRun, page->lines.end(), [](const Line& l) { return l.pen.width == 3; }), 0);
     // The deviation labels at the 360-degree end, ±1 to ±3 divisions.
     for (const char* label : {"10", "20", "30", "-10", "-20", "-30"})
         EXPECT_TRUE(has(label)) << label;
@@ -674,7 +673,7 @@ TEST_F(ReportTest, TracesAreClippedToTheirBandAndNeverReachTheText)
                 if (!linear)
                     return p.y();
                 const double g = 0.01;
-                const double band = kH - top - 3 * Th(10);
+                const double band = floor - top - 1.5 * Th(8); // above the angle labels
                 return top + (3.5 * g - p.y()) / (7 * g) * band;
             };
             for (const QPointF& p : {l.from, l.to}) {
