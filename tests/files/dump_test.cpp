@@ -302,7 +302,8 @@ TEST(DumpTest, ResultsOfAStaticCaseHaveNoDynamicPages)
         EXPECT_EQ(r[QStringLiteral("Page(%1)").arg(p)], "on") << p;
 }
 
-// One clockwise run cannot be fitted: the circle values stand, the error model is blank.
+// One clockwise run cannot be fitted: the circle values stand, the error model is blank and its
+// pages are off.
 TEST(DumpTest, ResultsAfterAFailedFitShowTheCircleValuesOnly)
 {
     const DumpRun run = dump({"--results", DataFile("heid_cw.dbb")}, {}, kCLocale);
@@ -315,8 +316,8 @@ TEST(DumpTest, ResultsAfterAFailedFitShowTheCircleValuesOnly)
     for (const char* key : {"LblSqEr(0)", "LblSqEr(2)", "LblScEr", "LblScErH(0)", "LblBVal0", "LblBlashH", "LblServoH(0)",
                             "LblRandom(0)", "LblPlayH(0)"})
         EXPECT_EQ(r[key], "") << key;
-    EXPECT_EQ(r["Page(6)"], "off");
-    EXPECT_EQ(r["Page(8)"], "off");
+    for (int p = 0; p < 14; ++p)
+        EXPECT_EQ(r[QStringLiteral("Page(%1)").arg(p)], p == 0 || p == 3 || p == 5 ? "on" : "off") << p;
 }
 
 // "Units" of the program folder's settings: the same case in inches is the metric one over 25400
