@@ -396,7 +396,8 @@ void MakeLinearGraph(Canvas& canvas, const Case& c, double graphScale, const Gra
     // ±3.5 divisions fill the height less the angle labels' strip (half of it at most).
     const double stripPx = std::min(1.5 * canvas.textHeight(QStringLiteral("DD")), heightPx / 2);
     const double heighten = heightPx > 0 ? heightPx / (heightPx - stripPx) : 1.0;
-    canvas.setScale(start - 0.05 * sweep, 3.5 * graphScale / 1000, 1.1 * sweep * widen, -7 * graphScale / 1000 * heighten);
+    canvas.setScale(start - 0.05 * sweep, 3.5 * graphScale / 1000, 1.1 * sweep * widen,
+                    -7 * graphScale / 1000 * heighten);
 
     canvas.line(QPointF(start, 0), QPointF(stop, 0));
     canvas.line(QPointF(stop, -s3), QPointF(stop, s3));

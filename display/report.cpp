@@ -609,9 +609,9 @@ private:
         const int stop = traces ? d.StopAngle : start + sweep;
 
         // The band from the text down to the angle labels' strip, three lines above the foot or
-        // above the comment, spans +3.5 to -3.5 divisions; from 1.5 cm to the right edge the arc with half a percent
-        // before it and, after it, the deviation ticks one percent past its end and the labels
-        // beyond them, the arc narrowing only where they need it.
+        // above the comment, spans +3.5 to -3.5 divisions; from 1.5 cm to the right edge the arc
+        // with half a percent before it and, after it, the deviation ticks one percent past its
+        // end and the labels beyond them, the arc narrowing only where they need it.
         const double perDegree = std::min(across / (1.02 * sweep), (across - widest - blank) / (1.025 * sweep));
         const double scaleHeight = -height_ * 7 * g / band;
         const double scaleTop = 3.5 * g - top * scaleHeight / height_;

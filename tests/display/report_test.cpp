@@ -813,6 +813,7 @@ public:
 
     std::vector<std::pair<QString, QRectF>> textBoxes;
     std::vector<QRectF> marks;
+    std::vector<QRectF> traceLines; // in the pens' colours
 
 protected:
     void paintText(const QPointF& topLeft, const QString& text, const QColor& colour, const CanvasFont& font) override
@@ -826,6 +827,8 @@ protected:
     {
         RecordingCanvas::paintLine(from, to, pen);
         marks.push_back(QRectF(toDevice(from), toDevice(to)).normalized());
+        if (pen.colour != Qt::black)
+            traceLines.push_back(marks.back());
     }
     void paintCircle(const QPointF& centre, double radius, const CanvasPen& pen) override
     {
@@ -844,7 +847,8 @@ protected:
 
 // The report's own page, in English and German, under either graph, with every row a case can
 // have, long names and the longest comment: all of it inside the printable area and no text over
-// another.
+// another; no run of the linear graph, with its backlash steps through the zero line, crosses a
+// label of its frame.
 TEST_F(ReportTest, OnTheReportsPageNothingLeavesThePrintableAreaAndNoTextRunsIntoAnother)
 {
     ASSERT_EQ(CreateDatabaseFromScript(path(kLangDbFileName), ShippedScript("lang.sql")), QString());
@@ -862,6 +866,10 @@ TEST_F(ReportTest, OnTheReportsPageNothingLeavesThePrintableAreaAndNoTextRunsInt
     c.Header[HdrMachine] = "Horizontal machining centre with rotary table, bay 4";
     c.Header[HdrFilename] = "/data/" + QString(60, u'w') + ".rtb";
     c.Header[HdrComment] = QString("Coolant on, spindle warm after forty minutes, ").repeated(3).left(100);
+    for (int r = 1; r <= c.Data.RunCount; ++r) {
+        for (int p = 0; p < c.Data.RunTargets[std::size_t(r)]; ++p)
+            c.Data.Readings(r, p) = int(p * c.Data.AngleStep) / 90 % 2 ? -0.002 : 0.002;
+    }
 
     const QSizeF cm = ReportPageLayout().paintRect(QPageLayout::Millimeter).size() / 10;
     for (const char* language : {"English", "German"}) {
@@ -886,6 +894,17 @@ TEST_F(ReportTest, OnTheReportsPageNothingLeavesThePrintableAreaAndNoTextRunsInt
                         << boxes[i].first.toStdString() << " | " << boxes[j].first.toStdString();
                 }
             }
+            int labels = 0;
+            for (const auto& [text, box] : boxes) {
+                bool number = false;
+                text.toDouble(&number);
+                if (!linear || !number)
+                    continue;
+                ++labels;
+                for (const QRectF& line : page.traceLines)
+                    EXPECT_FALSE(line.adjusted(-0.5, -0.5, 0.5, 0.5).intersects(box)) << text.toStdString();
+            }
+            EXPECT_GE(labels, linear ? 10 : 0);
         }
     }
     CloseLanguageDatabase();
