@@ -106,11 +106,25 @@ double RowAngle(int start, double step, int k)
     return std::fabs(a - whole) < 1e-9 ? whole : a;
 }
 
-void RequireFinite(std::span<const float> values)
+// The model's terms cannot be told apart from the points there are: said as the user sees the
+// case, points on an arc. Fewer points than terms can never be fitted.
+[[noreturn]] void ThrowCannotBeFitted(const CaseData& d, int points, int terms)
+{
+    if (points < terms)
+        throw AppError::invalidCall(QStringLiteral("The error model cannot be fitted: the case has too few points for "
+                                                   "it (%1 in all, where it needs at least %2)")
+                                        .arg(points)
+                                        .arg(terms));
+    throw AppError::invalidCall(QStringLiteral("The error model cannot be fitted: the arc of %1 degrees is too short, "
+                                               "or its %2 points too few, for it to tell its terms apart")
+                                    .arg(d.SweepAngle)
+                                    .arg(points));
+}
+
+void RequireFinite(std::span<const float> values, const CaseData& d, int points, int terms)
 {
     if (!AllFinite(values))
-        throw AppError::invalidCall(
-            QStringLiteral("The error model cannot be fitted: the arc and its points leave it singular"));
+        ThrowCannotBeFitted(d, points, terms);
 }
 
 // ---- Residual -------------------------------------------------------------------------------
@@ -325,6 +339,8 @@ std::optional<ModelFit> SolveModel(const Case& c, const Settings& settings, cons
     if (!failures.add(CalcMatrix(c, direction, X, col, ev.PitchH, ev.PitchV)))
         return std::nullopt;
     const int m = col.Count;
+    if (n < m)
+        ThrowCannotBeFitted(c.Data, n, m);
     progress.setPercent(40);
 
     // Every element of P is written by the kernel.
@@ -333,7 +349,7 @@ std::optional<ModelFit> SolveModel(const Case& c, const Settings& settings, cons
         pBuffer.resize(pSize);
     const std::span<float> P(pBuffer.data(), pSize);
     KelvoxCalcPinv(P.data(), X.data(), m, n);
-    RequireFinite(P);
+    RequireFinite(P, c.Data, n, m);
     progress.setPercent(60);
 
     // sigma of one averaged point: the residual scatter over a floor set by the user (a
@@ -352,7 +368,7 @@ std::optional<ModelFit> SolveModel(const Case& c, const Settings& settings, cons
     progress.setPercent(70);
 
     KelvoxCalcInv(G.data(), m);
-    RequireFinite(G);
+    RequireFinite(G, c.Data, n, m);
     // The diagonal element itself, not its root: the stored uncertainty has always been defined
     // so (it shrinks as 1/n, not 1/sqrt(n)), and stored cases carry it.
     std::array<double, kModelColumns> U{};

@@ -367,73 +367,78 @@ void MakeLinearGraph(Canvas& canvas, const Case& c, double graphScale, const Gra
     const int sweep = traces ? d.SweepAngle : 360;
     const int stop = traces ? d.StopAngle : start + sweep;
 
-    canvas.setScaleHeight(-7 * graphScale / 1000);
-    canvas.setScaleTop(3.5 * graphScale / 1000);
-    canvas.setScaleWidth(1.1 * sweep);
-    canvas.setScaleLeft(start - 0.05 * sweep);
-
     canvas.setDrawStyle(DrawStyle::Solid);
-    canvas.setDrawWidth(1);
     canvas.setFontBold(false);
     canvas.setFontSize(8);
     canvas.setForeColor(kInk);
 
+    // The labels stand where no trace can run: the deviation labels in a column right of the
+    // axis at the arc's end, the angle labels in a strip under the plotting band. The traces are
+    // cut to the band, so this holds at every scale and for every reading. Room is measured in
+    // pixels before the graph's scale is set.
+    canvas.setPixelScale();
+    const double widthPx = canvas.scaleWidth();
+    const double heightPx = canvas.scaleHeight();
+    std::vector<QString> divisions;
+    double widest = 0;
+    float y = g;
+    for (int division = 1; division <= 3; ++division, y += g) {
+        const QString text = FormatNumber(double(y) * 1000 * units.SmallFactor, units.SmallFormat, QLocale());
+        divisions.push_back(text);
+        widest = std::max(widest, canvas.textWidth(u'-' + text));
+    }
+    const double room = widest + canvas.textWidth(QStringLiteral(" "));
+    // The arc with 5 % of the sweep on either side fills the width, unless the labels right of
+    // the axis need more than that margin: then the arc narrows just enough (to half at most).
+    double widen = 1;
+    if (widthPx > 0)
+        widen = widthPx > room ? std::clamp(1.07 / 1.1 * widthPx / (widthPx - room), 1.0, 2.0) : 2.0;
+    // ±3.5 divisions fill the height less the angle labels' strip (half of it at most).
+    const double stripPx = std::min(1.5 * canvas.textHeight(QStringLiteral("DD")), heightPx / 2);
+    const double heighten = heightPx > 0 ? heightPx / (heightPx - stripPx) : 1.0;
+    canvas.setScale(start - 0.05 * sweep, 3.5 * graphScale / 1000, 1.1 * sweep * widen,
+                    -7 * graphScale / 1000 * heighten);
+
     canvas.line(QPointF(start, 0), QPointF(stop, 0));
     canvas.line(QPointF(stop, -s3), QPointF(stop, s3));
 
-    // The labels are placed with the frame but written after the traces, each on the back
-    // colour: the traces, with their steps at the axis reversals, run through where the angle
-    // labels stand below the zero line.
-    struct Label {
-        QPointF topLeft;
-        QString text;
-    };
-    std::vector<Label> labels;
-
-    // Deviation labels right-aligned left of the axis, centred on their divisions.
+    // Deviation labels left-aligned right of the axis's ticks, centred on their divisions.
     const float step = float(sweep) / 100;
-    const double labelX = stop - 2 * double(step);
+    const double labelX = stop + 2 * double(step);
     const double h = 0.5 * canvas.textHeight(QStringLiteral("DD"));
-    float y = g;
-    for (int division = 1; division <= 3; ++division, y += g) {
-        QString text = FormatNumber(double(y) * 1000 * units.SmallFactor, units.SmallFormat, QLocale());
-        labels.push_back({QPointF(labelX - canvas.textWidth(text), y + h), text});
+    y = g;
+    for (const QString& text : divisions) {
         canvas.line(QPointF(stop - step, y), QPointF(stop + step, y));
-        text = u'-' + text;
-        labels.push_back({QPointF(labelX - canvas.textWidth(text), -y + h), text});
+        canvas.moveTo(QPointF(labelX, y + h));
+        canvas.print(text);
         canvas.line(QPointF(stop - step, -y), QPointF(stop + step, -y));
+        canvas.moveTo(QPointF(labelX, -y + h));
+        canvas.print(u'-' + text);
+        y += g;
     }
 
-    // Angle ticks and labels (centred below the tick's lower end) at the multiples of 90 within
-    // the arc.
+    // Angle ticks on the zero line at the multiples of 90 within the arc; their labels centred
+    // under them, below the band.
     const double t = graphScale / 20000;
+    const double bandBottom = -3.5 * graphScale / 1000;
+    const double labelTop = bandBottom - 0.25 * canvas.textHeight(QStringLiteral("DD"));
     const int first = int(std::floor((start - 1) / 90.0 + 1)) * 90;
     for (int x = first; x <= stop - 1; x += 90) {
         canvas.line(QPointF(x, t), QPointF(x, -t));
         const QString text = FormatNumber(x, QStringLiteral("###0"), QLocale());
-        labels.push_back({QPointF(x - canvas.textWidth(text) / 2, -t), text});
+        canvas.moveTo(QPointF(x - canvas.textWidth(text) / 2, labelTop));
+        canvas.print(text);
     }
 
     if (traces) {
+        const double blank = canvas.textWidth(QStringLiteral(" "));
+        canvas.setClip(QRectF(QPointF(canvas.scaleLeft(), canvas.scaleTop()), QPointF(labelX - blank, bandBottom)));
         const TracePoint at = [&](double angle, double value) { return ScalePoint(canvas, Single(angle), value); };
         if (request.showMeasured)
             DrawRuns(canvas, d, request, filter, 1, false, at);
         if (request.showAnalysis)
             DrawModel(canvas, c, request, filter, sweep == 360 ? stop - 1 : stop, false, s3, outcome, at);
-    }
-
-    // The scale runs upward: a text hangs down from its top edge. Its box reaches half a blank
-    // beyond either side, so that no trace ends on a digit; above and below, the text's line
-    // leaves room enough.
-    canvas.setForeColor(kInk);
-    const double margin = canvas.textWidth(QStringLiteral(" ")) / 2;
-    for (const Label& label : labels) {
-        const QPointF topLeft(label.topLeft.x() - margin, label.topLeft.y());
-        const QPointF bottomRight(label.topLeft.x() + canvas.textWidth(label.text) + margin,
-                                  label.topLeft.y() - canvas.textHeight(label.text));
-        canvas.fillBox(QRectF(topLeft, bottomRight), Canvas::backColor());
-        canvas.moveTo(label.topLeft);
-        canvas.print(label.text);
+        canvas.clearClip();
     }
 }
 

@@ -64,8 +64,9 @@ double ZoneCircleDeviation(const Case& c, double zone, int theta);
 // pixel, are left out of their trace. Cases whose counts, angles or step lie
 // outside the case's limits raise AppError (the canvas is then left blank); nothing hangs or
 // divides by zero. A zero sweep draws the frame only: the linear graph then spans a full circle
-// from the start angle. The linear graph writes its labels last, each on the back colour, so no
-// trace covers them.
+// from the start angle. The linear graph's labels stand outside its plotting band (the angle
+// labels under it, the deviation labels right of the axis) and its traces are cut to the band,
+// so no trace crosses a label and no label covers a trace.
 GraphOutcome DrawGraphPicture(Canvas& canvas, const Case& c, double& graphScale, const GraphRequest& request,
                               const UnitState& units, bool unitsInch);
 

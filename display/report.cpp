@@ -580,9 +580,25 @@ private:
         const double dd = page_.textHeight(QStringLiteral("DD"));
         const double g = float(graphScale_ / 1000);
         const double s3 = float(3 * graphScale_ / 1000);
-        const double band = height_ - top - 3 * dd;
+
+        // The labels stand where no trace runs, as on the screen: the deviation labels in a
+        // column right of the axis, the angle labels in a strip under the band. Measured in
+        // centimetres in the labels' font, before the graph's scale.
+        page_.setFontBold(false);
+        page_.setFontSize(8);
+        std::vector<QString> divisions;
+        double widest = 0;
+        float y = float(g);
+        for (int division = 1; division <= 3; ++division, y += float(g)) {
+            divisions.push_back(fmt(double(y) * 1000 * u_.SmallFactor, u_.SmallFormat));
+            widest = std::max(widest, page_.textWidth(u'-' + divisions.back()));
+        }
+        const double blank = page_.textWidth(QStringLiteral(" "));
+        const double lineHeight = page_.textHeight(QStringLiteral("DD"));
+        // The labels' strip stays above the comment's line too.
+        const double band = std::min(height_ - 3 * dd, traceFloor_) - top - 1.5 * lineHeight;
         const double across = width_ - 1.5;
-        if (!(band > 0) || !(across > 0)) {
+        if (!(band > 0) || !(across > 2 * (widest + blank))) {
             skipGraph();
             return;
         }
@@ -592,52 +608,61 @@ private:
         const int sweep = traces ? d.SweepAngle : 360;
         const int stop = traces ? d.StopAngle : start + sweep;
 
-        // The band from the text down to three lines above the foot spans +3.5 to -3.5
-        // divisions; from 1.5 cm to the right edge the arc with half a percent before it and,
-        // after it, room for the deviation ticks that stand out one percent past its end.
+        // The band from the text down to the angle labels' strip, three lines above the foot or
+        // above the comment, spans +3.5 to -3.5 divisions; from 1.5 cm to the right edge the arc
+        // with half a percent before it and, after it, the deviation ticks one percent past its
+        // end and the labels beyond them, the arc narrowing only where they need it.
+        const double perDegree = std::min(across / (1.02 * sweep), (across - widest - blank) / (1.025 * sweep));
         const double scaleHeight = -height_ * 7 * g / band;
         const double scaleTop = 3.5 * g - top * scaleHeight / height_;
-        const double scaleWidth = width_ * 1.02 * sweep / across;
-        const double scaleLeft = start - (scaleWidth - 1.015 * sweep);
-        // The traces stay in the band (set in centimetres, before the graph's scale).
-        page_.setClip(QRectF(QPointF(1.5, top), QPointF(left_ + width_, std::min(top + band, traceFloor_))));
+        const double scaleWidth = width_ / perDegree;
+        const double scaleLeft = start - 0.005 * sweep - 1.5 / perDegree;
         page_.setScale(scaleLeft, scaleTop, scaleWidth, scaleHeight);
 
-        if (traces)
-            runTraces(d, [&](double v, int p) { return QPointF(start + p * d.AngleStep, v); }, false);
-        page_.clearClip();
-
+        // The frame first, so that the runs lie over it.
         page_.setDrawStyle(DrawStyle::Solid);
         page_.setDrawWidth(3);
-        page_.setFontBold(false);
-        page_.setFontSize(8);
         page_.setForeColor(kInk);
         page_.line(QPointF(start, 0), QPointF(stop, 0));
         page_.line(QPointF(stop, -s3), QPointF(stop, s3));
 
         const double step = sweep / 100.0;
+        const double labelX = stop + 2 * step;
         const auto deviationLabel = [&](const QString& text, double y) {
-            page_.setCurrentX(stop - page_.textWidth(text) - 2 * step);
+            page_.setCurrentX(labelX);
             page_.setCurrentY(y + 0.5 * page_.textHeight(text));
             page_.print(text, false);
             page_.line(QPointF(stop - step, y), QPointF(stop + step, y));
         };
-        float y = float(g);
-        for (int division = 1; division <= 3; ++division, y += float(g)) {
-            const QString text = fmt(double(y) * 1000 * u_.SmallFactor, u_.SmallFormat);
+        y = float(g);
+        for (const QString& text : divisions) {
             deviationLabel(text, y);
             deviationLabel(u'-' + text, -y);
+            y += float(g);
         }
 
         const double t = graphScale_ / 20000;
+        const double bandBottom = -3.5 * g;
         const int first = int(std::floor((start - 1) / 90.0 + 1)) * 90;
         for (int x = first; x <= stop - 1; x += 90) {
             page_.line(QPointF(x, -t), QPointF(x, t));
             const QString text = fmt(x, QStringLiteral("###0"));
             page_.setCurrentX(x - 0.5 * page_.textWidth(text));
-            page_.setCurrentY(-0.2 * page_.textHeight(text));
+            page_.setCurrentY(bandBottom - 0.25 * page_.textHeight(text));
             page_.print(text);
         }
+
+        // The runs stay in the band, clear of the labels.
+        if (traces) {
+            restorePageScale();
+            const double right = 1.5 + (labelX - (start - 0.005 * sweep)) * perDegree - blank;
+            page_.setClip(QRectF(QPointF(1.5, top), QPointF(right, top + band)));
+            page_.setScale(scaleLeft, scaleTop, scaleWidth, scaleHeight);
+            runTraces(d, [&](double v, int p) { return QPointF(start + p * d.AngleStep, v); }, false);
+            page_.clearClip();
+        }
+        page_.setDrawStyle(DrawStyle::Solid);
+        page_.setForeColor(kInk);
         legend();
     }
 

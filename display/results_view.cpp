@@ -158,10 +158,17 @@ private:
                                  ResultPage::Vibration})
                 view_.pageEnabled[static_cast<std::size_t>(p)] = false;
         }
-        // A failed fit found nothing, so there is no play and no servo mismatch to show either.
-        if (!valid_ || (e_.PlayH == 0 && e_.PlayV == 0))
+        // Without a current fit only the circle evaluations stand: the error model's pages are off.
+        if (!valid_) {
+            for (int p = 0; p < kResultPages; ++p) {
+                const auto page = ResultPage(p);
+                view_.pageEnabled[std::size_t(p)] =
+                    page == ResultPage::All || page == ResultPage::Circularity || page == ResultPage::Iso;
+            }
+        }
+        if (e_.PlayH == 0 && e_.PlayV == 0)
             view_.pageEnabled[static_cast<std::size_t>(ResultPage::LateralPlay)] = false;
-        if (!valid_ || (e_.ServoH == kServoNotFound && e_.ServoV == kServoNotFound))
+        if (e_.ServoH == kServoNotFound && e_.ServoV == kServoNotFound)
             view_.pageEnabled[static_cast<std::size_t>(ResultPage::Servo)] = false;
     }
 

@@ -20,7 +20,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
-#include <QMainWindow>
 #include <QProgressBar>
 #include <QScopedValueRollback>
 #include <QPushButton>
@@ -465,25 +464,12 @@ void BatchWindow::startSave()
         b->setEnabled(false);
     cmbSession_->setEnabled(false);
     pnlFlood_->setValue(0);
+    // The progress shows inside the window, which stays where the user has it.
     pnlStatus_->show();
-    // Out of the way of the windows the save refreshes, until it ends.
-    moveToClientBottom();
     if (pending)
         stepTimer_->start();
     else
         finishSave(); // every row is stored already: nothing to tell
-}
-
-void BatchWindow::moveToClientBottom()
-{
-    // The main window's client area: the central widget of the window that owns this one.
-    const auto* main = parentWidget() ? qobject_cast<const QMainWindow*>(parentWidget()->window()) : nullptr;
-    const QWidget* client = main ? main->centralWidget() : nullptr;
-    if (!client)
-        return;
-    // move() places the frame: the window's bottom edge, title bar included, meets the client's.
-    const int clientTop = client->mapToGlobal(QPoint(0, 0)).y();
-    move(x(), clientTop + client->height() - frameGeometry().height());
 }
 
 void BatchWindow::cancelWork()
@@ -523,7 +509,6 @@ void BatchWindow::finishSave()
     std::unique_ptr<casedb::BatchRun> run = std::move(run_);
     running_.reset();
     pnlStatus_->hide();
-    CenterForm(*this);
     cmbSession_->setEnabled(true);
     cmdClose_->setEnabled(true);
     cmdSave_->setEnabled(false);

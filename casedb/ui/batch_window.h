@@ -119,8 +119,6 @@ private:
     void layOutColumns();
     void saveStep();
     void finishSave();
-    // To the bottom of the main window's client area; stays where it is without a main window.
-    void moveToClientBottom();
     QString pathOf(const QString& entry) const;
 
     BatchWindowSetup setup_;

@@ -723,11 +723,15 @@ void ResultsWindow::fill(const ResultsView& view)
     }
     applyScaleCover();
     // Switching the current page off would make the tab bar select another one; the page the
-    // user is on stays, as a refill in place never chooses the page.
+    // user is on stays, as a refill in place never chooses the page. The first filling is no
+    // refill: after a failed fit the Pareto page the window opens on is off and empty, and the
+    // circle evaluations, which always stand, are shown instead.
     const int current = tabs_->currentIndex();
     for (int i = 0; i < kResultPages; ++i)
         tabs_->setTabEnabled(i, view.pageEnabled[std::size_t(i)]);
-    tabs_->setCurrentIndex(current);
+    const bool currentOn = current >= 0 && current < kResultPages && view.pageEnabled[std::size_t(current)];
+    tabs_->setCurrentIndex(currentOn || filled_ ? current : int(ResultPage::Circularity));
+    filled_ = true;
 
     BarChart bars;
     paretoCodes_.clear();

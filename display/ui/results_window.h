@@ -81,7 +81,8 @@ public:
 
     // Shows the view: its captions on the controls of the same key (captions of controls the
     // window does not have are ignored), the switched rows, panels and pictures, the available
-    // pages and both charts. The selected page stays, also when it is switched off.
+    // pages and both charts. The selected page stays, also when it is switched off, except at the
+    // first filling, which turns from a page that is off to the circularity page.
     void fill(const ResultsView& view);
 
     // The tabs take the captions of the hidden labels lblType(0..13).
@@ -159,6 +160,7 @@ private:
     QLabel* types_[kResultPages];
     ParetoChart* pareto_ = nullptr;
     QSize openingSize_;
+    bool filled_ = false; // once filled, a refill keeps the page the user is on
     SpectrumChart* spectrum_ = nullptr;
     QPushButton* copy_ = nullptr;
     QPushButton* help_;

@@ -386,24 +386,34 @@ TEST_F(ErrorModel, ProgressAndClearedFields)
     EXPECT_EQ(s.Results.ErrorValues.Random + s.Results.ErrorReliability.CyclicH, 0);
 }
 
-// Failures are reported once with the fit's location; no result becomes NaN and the results stay
-// invalid.
+// Failures are reported once with the fit's location, a model that cannot be fitted saying why in
+// the user's terms; no result becomes NaN and the results stay invalid.
 TEST_F(ErrorModel, FailuresAreReportedWithoutNaNResults)
 {
     // An arc outside the reversal signs the model knows leaves its backlash column empty.
     Case singular = TraceCase({}, {.start = -300, .sweep = 100, .directions = {1}});
     EXPECT_FALSE(AnalyseAndFit(singular));
+    // Eight points round a full circle for the model's eleven terms.
+    Case few = TraceCase({}, {.directions = {1}});
+    few.Data.MaxTargets = few.Data.RunTargets[1] = 8;
+    few.Data.AngleStep = 45;
+    for (int j = 0; j < 8; ++j)
+        few.Data.Readings(1, j) = few.Data.Readings(1, 45 * j);
+    EXPECT_FALSE(AnalyseAndFit(few));
     // A servo column without a programmed feedrate.
     Case noFeed = TraceCase(DynamicErrors(), {});
     noFeed.Header[HdrFeedrate] = "";
     noFeed.Results.ResultsValid = true; // an earlier fit of the same case must not stay valid
     EXPECT_FALSE(AnalyseAndFit(noFeed));
-    ASSERT_EQ(prompts.messages.size(), 2u);
-    for (const Case* c : {&singular, &noFeed}) {
+    ASSERT_EQ(prompts.messages.size(), 3u);
+    for (const Case* c : {&singular, &few, &noFeed}) {
         EXPECT_FALSE(c->Results.ResultsValid);
         EXPECT_TRUE(AllFinite(c->Results.ErrorValues));
     }
-    EXPECT_TRUE(prompts.messages[0].text.contains("Calculating errors"));
-    EXPECT_TRUE(prompts.messages[1].text.startsWith("11:"));
+    EXPECT_EQ(prompts.messages[0].text, "5:The error model cannot be fitted: the arc of 100 degrees is too short, or its 100 "
+                                        "points too few, for it to tell its terms apart \r\nCalculating errors.");
+    EXPECT_EQ(prompts.messages[1].text, "5:The error model cannot be fitted: the case has too few points for it (8 in all, "
+                                        "where it needs at least 11) \r\nCalculating errors.");
+    EXPECT_TRUE(prompts.messages[2].text.startsWith("11:"));
     EXPECT_EQ(busyDepth(), 0);
 }

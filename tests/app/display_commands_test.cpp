@@ -15,6 +15,7 @@
 #include "display/ui/case_info_panel.h"
 #include "display/ui/graph_windows.h"
 #include "display/ui/results_window.h"
+#include "files/dbb_reader.h"
 #include "gui/program_services.h"
 #include "gui/window_registry.h"
 #include "tests/support/sample_cases.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 
 using namespace sarvo;
 using sarvo::test::AppTest;
@@ -229,4 +231,30 @@ TEST_F(ProgramGraphs, ResultGraphWithTheGraphClosedOpensOnlyTheAnalysisGraphAndF
     CmdResultGraph();
     EXPECT_TRUE(analysis->linearOption()->isChecked());
     EXPECT_EQ(analysis->filter(), display::DirectionFilter::Both);
+}
+
+// Eight points round a circle for the error model's eleven terms: the message says so in the
+// user's terms, and the results window, which opens on the Pareto page, then shows the circle
+// evaluations, the model's pages off.
+TEST_F(ProgramDisplay, AFitWithTooFewPointsIsToldAndTheCircleValuesStayInView)
+{
+    files::DiskFiles disk;
+    files::ReadContext ctx = files::ReadContext::fromSettings(app().Settings);
+    ctx.files = &disk;
+    Case& c = app().OpenCase;
+    c = Case{};
+    const QString file = SARVOTEX_TEST_DATA "/dbb_text_ccw.dbb";
+    ASSERT_TRUE(files::ReadDbbFiles(c, file, ctx).ok());
+    RunAfterFileRead(true, file);
+    ShowProgramResults();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(prompts.messages[0].text.contains("the case has too few points for it (8 in all, where it needs at least 11)"))
+        << prompts.messages[0].text.toStdString();
+    ASSERT_NE(results(), nullptr);
+    EXPECT_EQ(caption("LblCirV(0)"), FormatNumber(c.Results.LscResult.Circularity, "####0"));
+    EXPECT_FALSE(caption("LblCirV(0)").isEmpty());
+    const QTabWidget* tabs = results()->tabs();
+    EXPECT_EQ(tabs->currentIndex(), 3);
+    for (int p = 0; p < tabs->count(); ++p)
+        EXPECT_EQ(tabs->isTabEnabled(p), p == 0 || p == 3 || p == 5) << p;
 }

@@ -21,7 +21,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QMainWindow>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
@@ -68,6 +67,8 @@ protected:
             s.readContext.files = &disk;
             s.askOverwrite = [](const QString&) { return true; };
             s.onStored = [this](const Case&, int) {
+                if (window->cancelButton()->isVisible())
+                    placesWhileSaving.push_back(window->frameGeometry());
                 if (++storedSoFar == cancelAfter)
                     window->cancelButton()->click();
             };
@@ -102,6 +103,7 @@ protected:
     QList<bool> runningStates;
     int storedSoFar = 0;
     int cancelAfter = 0;
+    std::vector<QRect> placesWhileSaving; // with the progress shown
 };
 
 TEST_F(BatchWindowTest, ListsTheFilesByNameAndRefusesOneAlreadyCollected)
@@ -281,9 +283,9 @@ TEST_F(BatchWindowTest, TheFileListFollowsAFolderChosenByKeyboard)
 
 // The grid's own texts follow a language switch while the window is open. At every width the
 // columns are shares of the grid less its margin, two for the file and one for each other; a text
-// cut short reads whole in its tool tip. While it saves the window stands at the bottom of the
-// main window's client area; then it is centred again.
-TEST_F(BatchWindowTest, GridTextsFollowTheLanguageColumnsKeepTheirSharesAndSavingMovesTheWindowDown)
+// cut short reads whole in its tool tip. While it saves, with its progress, and when it tells the
+// end, the window stays where it stood, at its size.
+TEST_F(BatchWindowTest, GridTextsFollowTheLanguageColumnsKeepTheirSharesAndSavingKeepsTheWindowInPlace)
 {
     openFixtureLanguageDb({{"Batch", "File", "Datei"},
                            {"Batch", "Plane", "Ebene"},
@@ -327,18 +329,17 @@ TEST_F(BatchWindowTest, GridTextsFollowTheLanguageColumnsKeepTheirSharesAndSavin
             EXPECT_EQ(grid->columnWidth(c), int(std::lround((c == 0 ? 2 : 1) * share))) << width << " column " << c;
     }
 
-    window->resize(700, 400);
+    window->setGeometry(90, 120, 700, 400);
     QCoreApplication::processEvents();
-    const int left = window->x();
+    const QRect placed = window->frameGeometry();
     window->saveButton()->click();
     ASSERT_TRUE(window->saving());
-    EXPECT_EQ(window->frameGeometry().bottom() + 1, client->mapToGlobal(QPoint(0, client->height())).y());
-    EXPECT_EQ(window->x(), left) << "only the height changes";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->saving(); }, 60000));
-    prompts.messages.clear();
-    const QRect screen = window->screen()->availableGeometry();
-    EXPECT_EQ(window->pos(), QPoint(screen.x() + (screen.width() - window->frameGeometry().width()) / 2,
-                                    screen.y() + (screen.height() - window->frameGeometry().height()) / 2));
+    EXPECT_EQ(prompts.messages.size(), 1u);
+    ASSERT_EQ(placesWhileSaving.size(), 4u);
+    for (const QRect& place : placesWhileSaving)
+        EXPECT_EQ(place, placed);
+    EXPECT_EQ(window->frameGeometry(), placed);
     window.reset(); // before its parent
 }
 

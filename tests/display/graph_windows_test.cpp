@@ -1,14 +1,11 @@
 // The two graph windows offscreen over cases filled by hand and a host that records what the
 // windows ask of the program: the scale steps, keys and typed scales, the rescale notice, the
 // graph kind and direction options, Close in combined mode, Combine, the placement in the client
-// area, the colours of the two directions in the picture, and the first shipped example's linear
-// graph with no trace over a label.
+// area, the colours of the two directions in the picture, and the linear graph's traces and
+// labels whole in both windows and the combined view.
 #include "display/ui/graph_windows.h"
 
-#include "analysis/analyse_case.h"
-#include "core/progress.h"
 #include "core/utilities.h"
-#include "files/rtb_reader.h"
 #include "tests/display/display_test.h"
 #include "tests/support/sample_cases.h"
 
@@ -18,6 +15,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -28,6 +26,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -561,96 +560,151 @@ TEST_F(GraphWindowsTest, MinimisedWindowDrawsNothingUntilRestored)
     EXPECT_EQ(w->picture()->image().size(), w->picture()->size() * w->picture()->devicePixelRatioF());
 }
 
-// --- labels of the linear graph --------------------------------------------------------------
+// --- the linear graph's traces and labels ------------------------------------------------------
 
-// Where each text lands, in device pixels: the line box of its font.
-class TextPlaces : public PainterCanvas {
+// Draws as the windows do and keeps, in device pixels, where each text lands (the line box of its
+// font) and each trace line, by pen width.
+class DevicePlaces : public PainterCanvas {
 public:
     using PainterCanvas::PainterCanvas;
-    std::vector<std::pair<QString, QRectF>> places;
+    std::vector<std::pair<QString, QRectF>> texts;
+    std::map<int, std::vector<QLineF>> traces;
 
 protected:
     void paintText(const QPointF& topLeft, const QString& text, const QColor& colour, const CanvasFont& font) override
     {
-        places.emplace_back(text, QRectF(toDevice(topLeft), measure(text, font)));
+        texts.emplace_back(text, QRectF(toDevice(topLeft), measure(text, font)));
         PainterCanvas::paintText(topLeft, text, colour, font);
     }
-};
-
-int CountPixels(const QImage& image, const QRect& area, const std::function<bool(QRgb)>& what)
-{
-    int n = 0;
-    const QRect r = area.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        for (int x = r.left(); x <= r.right(); ++x)
-            n += what(image.pixel(x, y)) ? 1 : 0;
+    void paintLine(const QPointF& from, const QPointF& to, const CanvasPen& pen) override
+    {
+        if (pen.colour != Qt::black)
+            traces[pen.width].emplace_back(toDevice(from), toDevice(to));
+        PainterCanvas::paintLine(from, to, pen);
     }
-    return n;
-}
+};
 
 bool IsTraceColour(QRgb p)
 {
     return (p & 0xFFFFFF) == 0x0000FF || (p & 0xFFFFFF) == 0xFF0000;
 }
 
-// The first shipped example, read and analysed as the program does: its traces, with their
-// steps at the axis reversals, pass the angle labels 90 and 270.
-class LinearGraphLabels : public GraphWindowsTest {
+// Whether the pixels of the colour run unbroken (8-connected) from within a pixel of from to
+// within a pixel of to.
+bool Connected(const QImage& image, QPointF from, QPointF to, QRgb colour)
+{
+    const auto near = [](QPoint p, QPointF q) { return std::abs(p.x() - q.x()) <= 1.5 && std::abs(p.y() - q.y()) <= 1.5; };
+    std::vector<bool> seen(std::size_t(image.width() * image.height()), false);
+    std::vector<QPoint> open;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (near({x, y}, from) && image.pixel(x, y) == colour) {
+                seen[std::size_t(y * image.width() + x)] = true;
+                open.emplace_back(x, y);
+            }
+        }
+    }
+    while (!open.empty()) {
+        const QPoint p = open.back();
+        open.pop_back();
+        if (near(p, to))
+            return true;
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QPoint q(p.x() + dx, p.y() + dy);
+                if (!image.rect().contains(q) || seen[std::size_t(q.y() * image.width() + q.x())] || image.pixel(q) != colour)
+                    continue;
+                seen[std::size_t(q.y() * image.width() + q.x())] = true;
+                open.push_back(q);
+            }
+        }
+    }
+    return false;
+}
+
+// One counter-clockwise run and its model trace, whose backlash steps at 90, 180 and 270 degrees
+// run from +2 to -2 µm through the zero line where the angle labels used to stand.
+class LinearGraphTraces : public GraphWindowsTest {
 protected:
     void SetUp() override
     {
         GraphWindowsTest::SetUp();
         c = Case{};
-        files::DiskFiles disk;
-        files::ReadContext ctx = files::ReadContext::fromSettings(settings);
-        ctx.files = &disk;
-        c.Header[HdrFilename] = SARVOTEX_SOURCE_DIR "/data/examples/01_dynamic_xy_both_directions.rtb";
-        ASSERT_TRUE(files::ReadRtb(c, ctx).ok());
-        NoProgress none;
-        ASSERT_TRUE(AnalyseCase(c, settings, {.measurement = true, .errorModel = true}, none).ok());
+        test::FillTwoWayCircle(c, true);
+        c.Data.RunCount = 1;
+        const auto stepped = [](double degrees) {
+            return (int(degrees) / 90 % 2 ? -0.002 : 0.002) + 0.0005 * std::sin(degrees * M_PI / 45);
+        };
+        for (int p = 0; p < 360; ++p)
+            c.Data.Readings(1, p) = stepped(p);
+        AnalysisResults& r = c.Results;
+        r.AnalysisCurveCount = 1;
+        r.AnalysisCurveDir[1] = 1;
+        r.AnalysisStep = 1;
+        for (int degree = 0; degree < 360; ++degree)
+            r.AnalysisCurve(0, degree) = float(stepped(degree) * 0.9);
     }
 
-    // Every label of the window's linear graph holds its ink and no trace colour, while the
-    // traces are met in the columns of 90 and 270 within three lines above or below them.
-    void expectLabelsClear(GraphWindow& w, const char* view)
+    // Each trace of the window's picture unbroken from its first point to its last, and each label
+    // as the frame alone draws it, with its ink and no trace colour.
+    void expectTracesAndLabelsWhole(GraphWindow& w, bool measured, bool model, const char* view)
     {
         SCOPED_TRACE(view);
         ASSERT_FALSE(w.polar());
         const QImage image = w.picture()->image().convertToFormat(QImage::Format_RGB32);
-        // Where the labels stand: the same graph without traces, at the scale the window drew.
-        QImage scratch(image.size(), QImage::Format_RGB32);
-        QPainter painter(&scratch);
-        TextPlaces frame(painter, QSizeF(image.size()));
-        GraphRequest none;
-        none.polar = false;
-        none.showMeasured = false;
-        double scale = settings.GraphScale;
-        DrawGraphPicture(frame, c, scale, none, units, settings.UnitsInch);
-        ASSERT_EQ(frame.places.size(), 10u); // six deviation and four angle labels
-        int passed = 0;
-        for (const auto& [text, box] : frame.places) {
-            const QRect inside(QPoint(int(std::ceil(box.left())), int(std::ceil(box.top()))),
-                               QPoint(int(std::floor(box.right())) - 1, int(std::floor(box.bottom())) - 1));
-            EXPECT_EQ(CountPixels(image, inside, IsTraceColour), 0) << text.toStdString() << " is covered";
-            EXPECT_GT(CountPixels(image, inside, [](QRgb p) { return qGray(p) < 100; }), 5) << text.toStdString();
-            if (text == "90" || text == "270")
-                passed += CountPixels(image, inside.adjusted(0, -3 * inside.height(), 0, 3 * inside.height()),
-                                      IsTraceColour) > 0;
+        const auto drawn = [&](bool runs, bool curves, QImage& into) {
+            into = QImage(image.size(), QImage::Format_RGB32);
+            into.fill(Qt::white);
+            QPainter painter(&into);
+            auto places = std::make_unique<DevicePlaces>(painter, QSizeF(image.size()));
+            GraphRequest request;
+            request.polar = false;
+            request.showMeasured = runs;
+            request.showAnalysis = curves;
+            double scale = settings.GraphScale;
+            DrawGraphPicture(*places, c, scale, request, units, settings.UnitsInch);
+            return places;
+        };
+        QImage same, frame;
+        const auto traces = drawn(measured, model, same)->traces;
+        EXPECT_EQ(same, image) << "the window draws otherwise";
+        ASSERT_EQ(traces.size(), std::size_t(measured) + std::size_t(model));
+        for (const auto& [width, lines] : traces) {
+            ASSERT_FALSE(lines.empty());
+            EXPECT_TRUE(Connected(image, lines.front().p1(), lines.back().p2(), qRgb(0xFF, 0, 0)))
+                << (width == 2 ? "the run" : "the model trace") << " is broken";
         }
-        EXPECT_EQ(passed, 2) << "the traces no longer pass the angle labels: the case proves nothing";
+        const auto labels = drawn(false, false, frame)->texts;
+        ASSERT_EQ(labels.size(), 10u); // six deviation and four angle labels
+        for (const auto& [text, box] : labels) {
+            const QRect inside = box.toAlignedRect().intersected(image.rect());
+            int ink = 0;
+            for (int y = inside.top(); y <= inside.bottom(); ++y) {
+                for (int x = inside.left(); x <= inside.right(); ++x) {
+                    EXPECT_FALSE(IsTraceColour(image.pixel(x, y))) << text.toStdString() << " is crossed";
+                    ASSERT_EQ(image.pixel(x, y), frame.pixel(x, y)) << text.toStdString() << " differs at " << x << "," << y;
+                    ink += qGray(image.pixel(x, y)) < 100;
+                }
+            }
+            EXPECT_GT(ink, 5) << text.toStdString();
+        }
     }
 };
 
-TEST_F(LinearGraphLabels, NoTraceCoversALabelInEitherGraphWindowOrTheCombinedView)
+TEST_F(LinearGraphTraces, EveryTraceAndEveryLabelIsWholeInEitherGraphWindowAndTheCombinedView)
 {
     // Each window in its half of a 1280 x 1024 screen's client area.
     openOriginal().resize(640, 900);
     QTest::mouseClick(original->linearOption(), Qt::LeftButton);
-    expectLabelsClear(*original, "original graph");
+    expectTracesAndLabelsWhole(*original, true, false, "original graph");
+    // Another scale leaves the labels where no trace runs.
+    QTest::mouseClick(original->scaleDownButton(), Qt::LeftButton);
+    ASSERT_EQ(settings.GraphScale, 5);
+    expectTracesAndLabelsWhole(*original, true, false, "original graph at 5 µm");
 
     openAnalysis().resize(640, 900);
     QTest::mouseClick(analysis->linearOption(), Qt::LeftButton);
-    expectLabelsClear(*analysis, "analysis graph");
+    expectTracesAndLabelsWhole(*analysis, false, true, "analysis graph");
 
     // Combine, and the program's answer: the original graph window maximised and drawn with both.
     QTest::mouseClick(analysis->combineButton(), Qt::LeftButton);
@@ -659,7 +713,7 @@ TEST_F(LinearGraphLabels, NoTraceCoversALabelInEitherGraphWindowOrTheCombinedVie
     original->resize(1280, 900);
     original->redraw();
     ASSERT_EQ(original->windowTitle(), OriginalGraphCaption(true));
-    expectLabelsClear(*original, "combined view");
+    expectTracesAndLabelsWhole(*original, true, true, "combined view");
 }
 
 } // namespace

@@ -503,62 +503,74 @@ TEST_F(MzcTest, AZoneCentreRightOfAndAboveTheLeastSquaresOneMovesTheCirclesRight
 
 // ---- linear graph
 
+// The labels stand outside the band the traces are cut to: the deviation labels right of the
+// axis, the angle labels under the band. The arc keeps its 5 % margins and narrows only as much
+// as the labels need: not at all in a wide picture.
 TEST_F(GraphsTest, TheLinearFrameLabelsAnArcFrom45To315)
 {
-    // 45..315 degrees: the scale is 297 degrees wide from 31.5, 0.07 mm high from +0.035 down.
+    // 45..315 degrees: the scale from 31.5 degrees and from +0.035 mm (3.5 divisions) down.
     twoRuns(45, 270, 45, 7, 0, 0);
     request.polar = false;
-    RecordingCanvas canvas(QSizeF(800, 800));
-    const GraphOutcome outcome = draw(canvas);
-    EXPECT_FALSE(outcome.clipped);
-    EXPECT_DOUBLE_EQ(canvas.scaleLeft(), 31.5);
-    EXPECT_DOUBLE_EQ(canvas.scaleWidth(), 297);
-    EXPECT_DOUBLE_EQ(canvas.scaleTop(), 0.035);
-    EXPECT_DOUBLE_EQ(canvas.scaleHeight(), -0.07);
+    for (const double width : {800.0, 2000.0}) {
+        SCOPED_TRACE(width);
+        RecordingCanvas canvas(QSizeF(width, 800));
+        const GraphOutcome outcome = draw(canvas);
+        EXPECT_FALSE(outcome.clipped);
+        EXPECT_DOUBLE_EQ(canvas.scaleLeft(), 31.5);
+        EXPECT_DOUBLE_EQ(canvas.scaleTop(), 0.035);
+        // A text of the recording is 6.4 px a character and 12.8 px a line: the angle labels'
+        // strip of one and a half lines is left under -3.5 divisions.
+        EXPECT_NEAR(canvas.toDevice(QPointF(0, -0.035)).y(), 800 - 1.5 * 12.8, 1e-9);
+        const double charW = 6.4 / (width / canvas.scaleWidth());
+        const double line = 12.8 * -canvas.scaleHeight() / 800;
+        // "-30" and a blank end at the right edge, 2 % of the sweep past the arc's end.
+        if (width == 2000)
+            EXPECT_DOUBLE_EQ(canvas.scaleWidth(), 297);
+        else
+            EXPECT_NEAR(canvas.toDevice(QPointF(315 + 5.4, 0)).x(), 800 - 25.6, 1e-4);
 
-    const std::vector<Line> black = LinesIn(canvas, kBlack);
-    ASSERT_GE(black.size(), 2u);
-    EXPECT_EQ(black[0].from, QPointF(45, 0)); // zero line
-    EXPECT_EQ(black[0].to, QPointF(315, 0));
-    EXPECT_EQ(black[1].from.x(), 315); // deviation axis, ±3 divisions
-    EXPECT_NEAR(black[1].from.y(), -0.03, 1e-8);
-    EXPECT_NEAR(black[1].to.y(), 0.03, 1e-8);
+        const std::vector<Line> black = LinesIn(canvas, kBlack);
+        ASSERT_GE(black.size(), 2u);
+        EXPECT_EQ(black[0].from, QPointF(45, 0)); // zero line
+        EXPECT_EQ(black[0].to, QPointF(315, 0));
+        EXPECT_EQ(black[1].from.x(), 315); // deviation axis, ±3 divisions
+        EXPECT_NEAR(black[1].from.y(), -0.03, 1e-8);
+        EXPECT_NEAR(black[1].to.y(), 0.03, 1e-8);
 
-    // Text of the recording in units: a character is 6.4 px = 2.376 degrees wide, a line
-    // 12.8 px = 0.00112 mm high.
-    const double charW = 6.4 * 297 / 800;
-    const double halfLine = 0.5 * 12.8 * 0.07 / 800;
-    const double labelX = 315 - 2 * 2.7;
-    for (const int division : {1, 2, 3}) {
-        const QString value = QString::number(10 * division);
-        for (const int sign : {1, -1}) {
-            const QString text = sign > 0 ? value : "-" + value;
-            const auto* t = TextOf(canvas, text);
-            ASSERT_TRUE(t) << text.toStdString();
-            EXPECT_NEAR(t->topLeft.x() + charW * double(text.size()), labelX, 1e-6); // right-aligned
-            EXPECT_NEAR(t->topLeft.y(), sign * 0.01 * division + halfLine, 1e-8); // centred
-            EXPECT_FALSE(t->font.bold);
-            EXPECT_EQ(t->font.size, 8);
+        const double labelX = 315 + 2 * 2.7;
+        for (const int division : {1, 2, 3}) {
+            const QString value = QString::number(10 * division);
+            for (const int sign : {1, -1}) {
+                const QString text = sign > 0 ? value : "-" + value;
+                const auto* t = TextOf(canvas, text);
+                ASSERT_TRUE(t) << text.toStdString();
+                EXPECT_NEAR(t->topLeft.x(), labelX, 1e-6); // left-aligned right of the ticks
+                EXPECT_LE(canvas.toDevice(t->topLeft).x() + 6.4 * double(text.size()), width + 1e-9);
+                EXPECT_NEAR(t->topLeft.y(), sign * 0.01 * division + line / 2, 1e-9); // centred
+                EXPECT_FALSE(t->font.bold);
+                EXPECT_EQ(t->font.size, 8);
+            }
         }
-    }
-    EXPECT_FALSE(TextOf(canvas, "0"));
+        EXPECT_FALSE(TextOf(canvas, "0"));
 
-    // Angle labels centred under their ticks: 90, 180, 270 (45 and 315 are not multiples).
-    QStringList angles;
-    for (const auto& t : canvas.texts) {
-        if (std::abs(t.topLeft.y() + 0.0005) < 1e-12)
-            angles << t.text;
+        // Angle labels centred under their ticks, a quarter line under the band: 90, 180, 270
+        // (45 and 315 are not multiples).
+        QStringList angles;
+        for (const auto& t : canvas.texts) {
+            if (std::abs(t.topLeft.y() - (-0.035 - line / 4)) < 1e-12)
+                angles << t.text;
+        }
+        EXPECT_EQ(angles, QStringList({"90", "180", "270"}));
+        EXPECT_NEAR(TextOf(canvas, "180")->topLeft.x(), 180 - 1.5 * charW, 1e-9);
+        const bool tick = std::any_of(black.begin(), black.end(), [](const Line& l) {
+            return l.from == QPointF(180, 0.0005) && l.to == QPointF(180, -0.0005);
+        });
+        EXPECT_TRUE(tick);
+        const bool divisionTick = std::any_of(black.begin(), black.end(), [](const Line& l) {
+            return std::abs(l.from.x() - 312.3) < 1e-4 && std::abs(l.to.x() - 317.7) < 1e-4 && std::abs(l.from.y() + 0.02) < 1e-8;
+        });
+        EXPECT_TRUE(divisionTick);
     }
-    EXPECT_EQ(angles, QStringList({"90", "180", "270"}));
-    EXPECT_NEAR(TextOf(canvas, "180")->topLeft.x(), 180 - 1.5 * charW, 1e-6);
-    const bool tick = std::any_of(black.begin(), black.end(), [](const Line& l) {
-        return l.from == QPointF(180, 0.0005) && l.to == QPointF(180, -0.0005);
-    });
-    EXPECT_TRUE(tick);
-    const bool divisionTick = std::any_of(black.begin(), black.end(), [](const Line& l) {
-        return std::abs(l.from.x() - 312.3) < 1e-4 && std::abs(l.to.x() - 317.7) < 1e-4 && std::abs(l.from.y() + 0.02) < 1e-8;
-    });
-    EXPECT_TRUE(divisionTick);
 }
 
 TEST_F(GraphsTest, LinearAngleLabelsForOtherArcsAndInchDeviationLabels)
@@ -568,9 +580,8 @@ TEST_F(GraphsTest, LinearAngleLabelsForOtherArcsAndInchDeviationLabels)
         RecordingCanvas canvas(QSizeF(800, 800));
         draw(canvas);
         QStringList out;
-        const double t = scale / 20000;
         for (const auto& text : canvas.texts) {
-            if (std::abs(text.topLeft.y() + t) < 1e-12)
+            if (text.topLeft.y() < -3.5 * scale / 1000)
                 out << text.text;
         }
         return out;
@@ -723,7 +734,7 @@ TEST_F(GraphsTest, TheLinearRescaleTestsFromTheSecondPoint)
     EXPECT_TRUE(outcome.clipped);
     EXPECT_EQ(outcome.rescaled, 20.0);
     EXPECT_EQ(scale, 20);
-    EXPECT_DOUBLE_EQ(canvas.scaleHeight(), -0.14);
+    EXPECT_DOUBLE_EQ(canvas.scaleTop(), 0.07);
     EXPECT_TRUE(TextOf(canvas, "60"));
 }
 
@@ -795,7 +806,7 @@ TEST_F(GraphsTest, AZeroSweepDrawsTheFrameOnly)
         EXPECT_FALSE(canvas.texts.empty());
         if (!polar) {
             // A full circle's frame from the start angle.
-            EXPECT_DOUBLE_EQ(canvas.scaleWidth(), 396);
+            EXPECT_DOUBLE_EQ(canvas.scaleLeft(), -18);
             EXPECT_EQ(LinesIn(canvas, kBlack).front().to, QPointF(360, 0));
         }
     }

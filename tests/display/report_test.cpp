@@ -573,21 +573,20 @@ TEST_F(ReportTest, TheLinearGraphIsPrintedOnlyWhenAsked)
         EXPECT_EQ(l.pen.style, DrawStyle::Dotted);
     const auto blue = linesIn(kBlue);
     ASSERT_EQ(blue.size(), 360u);
-    // The frame: zero line from 0 to 360 degrees, 3 dots wide, after the runs.
+    // The frame: zero line from 0 to 360 degrees, 3 dots wide, under the runs.
     const auto zero = std::find_if(page->lines.begin(), page->lines.end(), [](const Line& l) {
         return l.from == QPointF(0, 0) && l.to == QPointF(360, 0);
     });
     ASSERT_NE(zero, page->lines.end());
     EXPECT_EQ(zero->pen.width, 3);
-    // The run lines (readings of a few µm) all come before it.
-    std::ptrdiff_t lastRun = -1;
-    for (std::size_t i = 0; i < page->lines.size(); ++i) {
-        const Line& l = page->lines[i];
-        if ((l.pen.colour == kRed || l.pen.colour == kBlue) && std::abs(l.from.y()) < 0.01)
-            lastRun = std::ptrdiff_t(i);
-    }
-    EXPECT_GT(lastRun, 0);
-    EXPECT_LT(lastRun, zero - page->lines.begin());
+    // The run lines (readings of a few µm) all come after the frame and its labels.
+    const auto firstRun = std::find_if(page->lines.begin(), page->lines.end(), [](const Line& l) {
+        return (l.pen.colour == kRed || l.pen.colour == kBlue) && std::abs(l.from.y()) < 0.01;
+    });
+    ASSERT_NE(firstRun, page->lines.end());
+    for (auto frame = zero; frame != firstRun; ++frame)
+        EXPECT_EQ(frame->pen.colour, QColor(Qt::black));
+    EXPECT_EQ(std::count_if(firstRun, page->lines.end(), [](const Line& l) { return l.pen.width == 3; }), 0);
     // The deviation labels at the 360-degree end, ±1 to ±3 divisions.
     for (const char* label : {"10", "20", "30", "-10", "-20", "-30"})
         EXPECT_TRUE(has(label)) << label;
@@ -674,7 +673,7 @@ TEST_F(ReportTest, TracesAreClippedToTheirBandAndNeverReachTheText)
                 if (!linear)
                     return p.y();
                 const double g = 0.01;
-                const double band = kH - top - 3 * Th(10);
+                const double band = floor - top - 1.5 * Th(8); // above the angle labels
                 return top + (3.5 * g - p.y()) / (7 * g) * band;
             };
             for (const QPointF& p : {l.from, l.to}) {
@@ -814,6 +813,7 @@ public:
 
     std::vector<std::pair<QString, QRectF>> textBoxes;
     std::vector<QRectF> marks;
+    std::vector<QRectF> traceLines; // in the pens' colours
 
 protected:
     void paintText(const QPointF& topLeft, const QString& text, const QColor& colour, const CanvasFont& font) override
@@ -827,6 +827,8 @@ protected:
     {
         RecordingCanvas::paintLine(from, to, pen);
         marks.push_back(QRectF(toDevice(from), toDevice(to)).normalized());
+        if (pen.colour != Qt::black)
+            traceLines.push_back(marks.back());
     }
     void paintCircle(const QPointF& centre, double radius, const CanvasPen& pen) override
     {
@@ -845,7 +847,8 @@ protected:
 
 // The report's own page, in English and German, under either graph, with every row a case can
 // have, long names and the longest comment: all of it inside the printable area and no text over
-// another.
+// another; no run of the linear graph, with its backlash steps through the zero line, crosses a
+// label of its frame.
 TEST_F(ReportTest, OnTheReportsPageNothingLeavesThePrintableAreaAndNoTextRunsIntoAnother)
 {
     ASSERT_EQ(CreateDatabaseFromScript(path(kLangDbFileName), ShippedScript("lang.sql")), QString());
@@ -863,6 +866,10 @@ TEST_F(ReportTest, OnTheReportsPageNothingLeavesThePrintableAreaAndNoTextRunsInt
     c.Header[HdrMachine] = "Horizontal machining centre with rotary table, bay 4";
     c.Header[HdrFilename] = "/data/" + QString(60, u'w') + ".rtb";
     c.Header[HdrComment] = QString("Coolant on, spindle warm after forty minutes, ").repeated(3).left(100);
+    for (int r = 1; r <= c.Data.RunCount; ++r) {
+        for (int p = 0; p < c.Data.RunTargets[std::size_t(r)]; ++p)
+            c.Data.Readings(r, p) = int(p * c.Data.AngleStep) / 90 % 2 ? -0.002 : 0.002;
+    }
 
     const QSizeF cm = ReportPageLayout().paintRect(QPageLayout::Millimeter).size() / 10;
     for (const char* language : {"English", "German"}) {
@@ -887,6 +894,17 @@ TEST_F(ReportTest, OnTheReportsPageNothingLeavesThePrintableAreaAndNoTextRunsInt
                         << boxes[i].first.toStdString() << " | " << boxes[j].first.toStdString();
                 }
             }
+            int labels = 0;
+            for (const auto& [text, box] : boxes) {
+                bool number = false;
+                text.toDouble(&number);
+                if (!linear || !number)
+                    continue;
+                ++labels;
+                for (const QRectF& line : page.traceLines)
+                    EXPECT_FALSE(line.adjusted(-0.5, -0.5, 0.5, 0.5).intersects(box)) << text.toStdString();
+            }
+            EXPECT_GE(labels, linear ? 10 : 0);
         }
     }
     CloseLanguageDatabase();

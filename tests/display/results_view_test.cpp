@@ -715,8 +715,8 @@ TEST_F(ResultsViewTest, AFailedFitShowsCircularityAndIsoOnly)
             EXPECT_FALSE(shown) << key.toStdString();
         }
     }
-    // No play and no servo mismatch were found.
-    EXPECT_EQ(PagesOn(v), PagesExcept({6, 8}));
+    // Only All, Circularity and ISO stand: the error model's pages are off.
+    EXPECT_EQ(PagesOn(v), PagesExcept({1, 2, 4, 6, 7, 8, 9, 10, 11, 12, 13}));
 }
 
 // The bars take the ranking as SetInfluence leaves it.

@@ -277,9 +277,16 @@ TEST_F(ResultsWindowTest, AStaticCaseSwitchesItsPagesOffAndADynamicOneOnAgainKee
         EXPECT_TRUE(w.tabs()->isTabEnabled(page)) << page;
 }
 
+// The window opens on the Pareto page; after a failed fit that page is off and empty, and the
+// first filling shows the circularity page instead. A refill keeps the page the user is on.
 TEST_F(ResultsWindowTest, ARefillKeepsThePageTheUserIsOnAlsoWhenItIsSwitchedOff)
 {
     const auto w = shownWindow();
+    ASSERT_EQ(w->currentPage(), ResultPage::Pareto);
+    ResultsView failedFit = MakeView(2, true);
+    failedFit.pageEnabled[std::size_t(ResultPage::Pareto)] = false;
+    w->fill(failedFit);
+    EXPECT_EQ(w->currentPage(), ResultPage::Circularity);
     w->fill(MakeView(2, true));
     w->selectPage(ResultPage::Servo);
     w->fill(MakeView(2, false)); // a static case loaded from the database

@@ -302,7 +302,8 @@ TEST(DumpTest, ResultsOfAStaticCaseHaveNoDynamicPages)
         EXPECT_EQ(r[QStringLiteral("Page(%1)").arg(p)], "on") << p;
 }
 
-// One clockwise run cannot be fitted: the circle values stand, the error model is blank.
+// One clockwise run cannot be fitted: the circle values stand, the error model is blank and its
+// pages are off.
 TEST(DumpTest, ResultsAfterAFailedFitShowTheCircleValuesOnly)
 {
     const DumpRun run = dump({"--results", DataFile("heid_cw.dbb")}, {}, kCLocale);
@@ -315,8 +316,8 @@ TEST(DumpTest, ResultsAfterAFailedFitShowTheCircleValuesOnly)
     for (const char* key : {"LblSqEr(0)", "LblSqEr(2)", "LblScEr", "LblScErH(0)", "LblBVal0", "LblBlashH", "LblServoH(0)",
                             "LblRandom(0)", "LblPlayH(0)"})
         EXPECT_EQ(r[key], "") << key;
-    EXPECT_EQ(r["Page(6)"], "off");
-    EXPECT_EQ(r["Page(8)"], "off");
+    for (int p = 0; p < 14; ++p)
+        EXPECT_EQ(r[QStringLiteral("Page(%1)").arg(p)], p == 0 || p == 3 || p == 5 ? "on" : "off") << p;
 }
 
 // "Units" of the program folder's settings: the same case in inches is the metric one over 25400
@@ -415,11 +416,14 @@ struct GraphPicture {
     bool written = false;
 };
 
-GraphPicture graphPicture(const QString& kind, const QString& sample, const QString& programHome = {})
+GraphPicture graphPicture(const QString& kind, const QString& sample, const QString& programHome = {}, bool linear = false)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath("graph.png");
-    const DumpRun run = dump({"--graph", kind, out, DataFile(sample)}, programHome);
+    QStringList args{"--graph", kind, out, DataFile(sample)};
+    if (linear)
+        args.insert(3, "--linear");
+    const DumpRun run = dump(args, programHome);
     GraphPicture p;
     p.status = run.status;
     p.err = run.err;
@@ -520,17 +524,43 @@ TEST(DumpTest, GraphPicturesOfEveryKindShowTheTracesWhereTheyBelong)
             }
             EXPECT_EQ(stray, 0) << kind;
         }
-        // Linear: about the zero line within the arc.
-        {
-            const QImage& image = pictures["linear"];
+        // Linear, also combined and analysis with --linear: about the zero line (the row of most
+        // black) within the arc; the combined picture holds the runs and the model traces.
+        for (const char* kind : {"combined", "analysis"}) {
+            const GraphPicture p = graphPicture(kind, sample, {}, true);
+            ASSERT_EQ(p.status, 0) << kind << p.err.toStdString();
+            pictures[kind + QStringLiteral(" linear")] = p.image;
+        }
+        for (const char* kind : {"linear", "combined linear", "analysis linear"}) {
+            const QImage& image = pictures[kind];
+            int zeroY = 0;
+            for (int y = 0, most = 0; y < 800; ++y) {
+                int black = 0;
+                for (int x = 0; x < 800; ++x)
+                    black += image.pixel(x, y) == 0xff000000 ? 1 : 0;
+                if (black > most) {
+                    most = black;
+                    zeroY = y;
+                }
+            }
             const double band = dev.largest * 800 / 0.07 + 3;
             int stray = 0;
             for (int y = 0; y < 800; ++y) {
                 for (int x = 0; x < 800; ++x)
-                    stray += IsTrace(image.pixel(x, y)) && (std::abs(y - 400) > band || x < 33 || x > 767) ? 1 : 0;
+                    stray += IsTrace(image.pixel(x, y)) && (std::abs(y - zeroY) > band || x < 33 || x > 767) ? 1 : 0;
             }
-            EXPECT_EQ(stray, 0);
+            EXPECT_EQ(stray, 0) << kind;
+            EXPECT_LT(Count(image, kNominalGrey), 700) << kind; // no nominal circle: linear
         }
+        int linearLost = 0;
+        for (int y = 0; y < 800; ++y) {
+            for (int x = 0; x < 800; ++x) {
+                const QRgb combinedPixel = pictures["combined linear"].pixel(x, y);
+                linearLost += IsTrace(pictures["linear"].pixel(x, y)) && !IsTrace(combinedPixel) ? 1 : 0;
+                linearLost += IsTrace(pictures["analysis linear"].pixel(x, y)) && pictures["analysis linear"].pixel(x, y) != combinedPixel ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(linearLost, 0);
 
         // The circles over the polar graph change nothing else; the model traces go over the runs;
         // the analysis picture is the combined one without the runs.

@@ -12,13 +12,14 @@
 // result.<Control>(<index>) and the tab pages as result.Page(<n>) = on|off, in the units and the
 // language of the program folder's settings.
 //
-//   sarvotex-dump --graph polar|linear|mzc|combined|analysis OUT.png FILE [FILE...]
+//   sarvotex-dump --graph polar|linear|mzc|combined|analysis OUT.png [--linear] FILE [FILE...]
 //
 // --graph draws, after reading and analysing, the picture a graph window shows of the case into
 // OUT.png, 800 x 800 pixels on white, at the settings' graph scale, and prints nothing: polar and
 // linear the measured runs, mzc the polar graph with the minimum-zone circles, combined the
-// polar graph with the runs and the model traces, analysis the model traces alone. An unknown
-// kind ends with status 2, a picture that cannot be drawn or written with status 1. Of several
+// polar graph with the runs and the model traces, analysis the model traces alone; --linear
+// draws combined and analysis as the graph windows' Linear choice does. An unknown kind ends with
+// status 2, a picture that cannot be drawn or written with status 1. Of several
 // cases the last one's picture stays.
 //
 //   sarvotex-dump --graph viewing OUT.png [FILE...]
@@ -1091,11 +1092,15 @@ int main(int argc, char** argv)
         if (at + 2 < args.size())
             graph = GraphOfKind(args[at + 1]);
         if (!graph) {
-            std::fprintf(stderr, "usage: sarvotex-dump --graph polar|linear|mzc|combined|analysis OUT.png FILE [FILE...]\n");
+            std::fprintf(stderr, "usage: sarvotex-dump --graph polar|linear|mzc|combined|analysis OUT.png [--linear] FILE [FILE...]\n");
             return 2;
         }
         graphFile = QFileInfo(args[at + 2]).absoluteFilePath();
         args.remove(at, 3);
+        if (at < args.size() && args[at] == QLatin1String("--linear") && !graph->showMzc) {
+            graph->polar = false;
+            args.remove(at);
+        }
     }
     // --pdf OUT.pdf [--report errors|graph] [--linear] FILE: the report of the one file.
     std::optional<display::ReportRequest> report;
@@ -1201,7 +1206,7 @@ int main(int argc, char** argv)
     if (args.isEmpty() && loadDb.isEmpty() && !listDb && !removeDb && !batchSession && viewingFile.isEmpty() && !trend
         && !capture) {
         std::fprintf(stderr, "usage: sarvotex-dump [--no-analysis] [--results] FILE [FILE...]\n"
-                             "       sarvotex-dump --graph polar|linear|mzc|combined|analysis OUT.png FILE [FILE...]\n"
+                             "       sarvotex-dump --graph polar|linear|mzc|combined|analysis OUT.png [--linear] FILE [FILE...]\n"
                              "       sarvotex-dump --graph viewing OUT.png [FILE...]\n"
                              "       sarvotex-dump [--no-analysis] --write OUT.brv|OUT.rtb FILE\n"
                              "       sarvotex-dump --pdf OUT.pdf [--report errors|graph] [--linear] FILE [FILE...]\n"
