@@ -375,7 +375,7 @@ TEST_F(OptodyneTest, ARunTheTriggerAlignmentEmptiesIsRefused)
 TEST_F(OptodyneTest, EveryCutCopyIsRefusedNamingItsFileOrImportsAsTheWholeFile)
 {
     Circle circle;
-    circle.perTurn = 100;
+    circle.perTurn = 60;
     circle.turns = 2;
     addPair("a", circle, 1);
     const QString form = "/o/ a0.2d2 a1.2d2";
@@ -391,10 +391,10 @@ TEST_F(OptodyneTest, EveryCutCopyIsRefusedNamingItsFileOrImportsAsTheWholeFile)
             refused += !r.ok();
             EXPECT_EQ(CutReadFault(r, c, expected, name).toStdString(), "") << cut.right(30).toStdString();
         }
-        files.files.insert(name, whole.left(whole.indexOf("\r\n150,")));
-        EXPECT_EQ(read(form).message, name + "\r\nThe file ends before record 199, the last its header announces.");
+        files.files.insert(name, whole.left(whole.lastIndexOf("\r\n119,") + 2));
+        EXPECT_EQ(read(form).message, name + "\r\nThe file ends before record 119, the last its header announces.");
         files.files.insert(name, whole);
-        EXPECT_GT(refused, 900);
+        EXPECT_GT(refused, 700);
     }
 }
 

@@ -321,26 +321,15 @@ TEST_F(RtbReaderTest, AFileCutInsideARunsKeyLinesIsRefusedNamingTheRunAndLine)
     }
 }
 
-// A file that ends inside its last point line, or before the runs its header counts, is cut; one
-// without a run count, or that reaches its end mark, holds the runs it holds.
-TEST_F(RtbReaderTest, AFileEndingBeforeItsLastLineEndOrItsRunCountIsCut)
+// A file without a run count, or one that reaches its end mark, holds the runs it holds; cut
+// before the runs its header counts, it is refused (the cut copies below).
+TEST_F(RtbReaderTest, WithoutARunCountOrWithItsEndMarkAFileHoldsItsRuns)
 {
-    const QByteArray two = MakeRtb({}, {{1, RampValues(8)}, {-1, RampValues(8, 0.002)}});
-    const qsizetype afterRun1 = two.indexOf("Direction: -1");
-    const std::tuple<QByteArray, QString> cut[] = {
-        {two.left(two.indexOf("7  0.01600") + 10), "The file ends inside line 49 of run 2, before its line end: \"7  0.01600\"."},
-        {two.left(afterRun1), "The file ends in line 38 after 1 of the 2 runs its header announces."},
-        {MakeRtb({{"Run Count", "3"}}, {{1, RampValues(8)}}).replace("EOF::", ""), ""},
-    };
-    for (const auto& [bytes, message] : cut) {
-        c = Case{};
-        const ReadResult r = read(bytes);
-        EXPECT_EQ(r.number, 62);
-        if (!message.isEmpty())
-            EXPECT_EQ(r.message, message);
-    }
-    const QByteArray uncounted = MakeRtb({{"Run Count", QString()}}, {{1, RampValues(8)}, {-1, RampValues(8)}});
-    for (const QByteArray& one : {uncounted.left(uncounted.indexOf("Direction: -1")), QByteArray(two.left(afterRun1) + "EOF::\r\n")}) {
+    const QList<RtbRun> runs = {{1, RampValues(8)}, {-1, RampValues(8)}};
+    const QByteArray uncounted = MakeRtb({{"Run Count", QString()}}, runs);
+    const QByteArray counted = MakeRtb({}, runs);
+    for (const QByteArray& one : {uncounted.left(uncounted.indexOf("Direction: -1")),
+                                  QByteArray(counted.left(counted.indexOf("Direction: -1")) + "EOF::\r\n")}) {
         c = Case{};
         ASSERT_TRUE(read(one).ok());
         EXPECT_EQ(c.Data.RunCount, 1);
