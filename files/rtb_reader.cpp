@@ -257,7 +257,8 @@ QList<double> pointValues(const QString& text, ItemReader& reader, int64_t count
         starts.append(reader.position());
         const auto item = reader.next();
         if (!item)
-            throw ShortFileError(Translate("The file ends in line %1 inside the points of run %2.").arg(LastLineNumber(text)).arg(run));
+            throw ShortFileError(
+                Translate("The file ends in line %1 inside the points of run %2.").arg(LastLineNumber(text)).arg(run));
         // The run is cut short, by its Data-count or a blank line: where, and what should be there.
         if (isNoPoint(*item)) {
             const auto [line, shown] = lineAt(text, starts.back());
@@ -287,7 +288,8 @@ QList<double> pointValues(const QString& text, ItemReader& reader, int64_t count
         if (!number && !IsNumberBeyondRange(value))
             throw FormatError(told(Translate("The point value in line %1 of run %2 is not a number: \"%3\".")));
         if (!number || !WithinSingleRange(*number))
-            throw AppError(AppError::kOverflow, told(Translate("The point value in line %1 of run %2 is out of range: \"%3\".")));
+            throw AppError(AppError::kOverflow,
+                           told(Translate("The point value in line %1 of run %2 is out of range: \"%3\".")));
         if (!ended[k])
             throw ShortFileError(told(Translate("The file ends inside line %1 of run %2, before its line end: \"%3\".")));
         values.append(*number);
@@ -337,7 +339,8 @@ void readRuns(Case& c, const RtbFile& f, const HeaderFacts& facts, const ReadCon
                                          .arg(TextLines(f.text).value(line - 1).trimmed()));
             }
             if (end == block.end() && run == 0)
-                throw ShortFileError(Translate("The file ends in line %1 before its first run.").arg(LastLineNumber(f.text)));
+                throw ShortFileError(
+                    Translate("The file ends in line %1 before its first run.").arg(LastLineNumber(f.text)));
             if (end == block.end() && run < std::min<int64_t>(announcedRuns, kMaxRuns))
                 throw ShortFileError(Translate("The file ends in line %1 after %2 of the %3 runs its header announces.")
                                          .arg(LastLineNumber(f.text))

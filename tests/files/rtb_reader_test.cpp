@@ -311,8 +311,9 @@ TEST_F(RtbReaderTest, AFileCutInsideARunsKeyLinesIsRefusedNamingTheRunAndLine)
     EXPECT_FALSE(read(marked.replace("\r\n\r\nEOF::", "\r\nDirection: 1\r\nEOF::")).ok());
 
     const qsizetype afterPoints = whole.indexOf("7  0.01600") + 10;
-    for (const QByteArray& ending : QList<QByteArray>{whole, whole.left(afterPoints) + "\r", whole.left(afterPoints) + "\r\n\r\n",
-                                     whole.left(afterPoints) + "\r\nEOF::", whole + "\r\nanything after the end\r\n"}) {
+    for (const QByteArray& ending :
+         QList<QByteArray>{whole, whole.left(afterPoints) + "\r", whole.left(afterPoints) + "\r\n\r\n",
+                           whole.left(afterPoints) + "\r\nEOF::", whole + "\r\nanything after the end\r\n"}) {
         c = Case{};
         const ReadResult r = read(ending);
         ASSERT_TRUE(r.ok()) << r.message.toStdString();
