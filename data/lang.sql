@@ -204,9 +204,15 @@ INSERT INTO Languages (Form, English, German) VALUES ('Message', 'Run %1 has few
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'Run %1 has more points than a run can hold.', 'Lauf %1 hat mehr Punkte, als ein Lauf aufnehmen kann.');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'Run %1 has no points.', 'Lauf %1 hat keine Punkte.');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The 2-D case names no folder.', 'Der 2-D-Fall nennt keinen Ordner.');
-INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The file ends before its header is complete.', 'Die Datei endet vor dem Ende ihres Kopfes.');
-INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The file ends before its last sample.', 'Die Datei endet vor ihrem letzten Messwert.');
-INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The file ends inside the points of run %1.', 'Die Datei endet innerhalb der Punkte von Lauf %1.');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The file ends in line %1 before its header is complete.', 'Die Datei endet in Zeile %1 vor dem Ende ihres Kopfes.');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The file ends in line %1 before its last sample.', 'Die Datei endet in Zeile %1 vor ihrem letzten Messwert.');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'Line %1 in run %2 is no whole sample, a length, a tab and a second number: "%3".', 'Zeile %1 in Lauf %2 ist kein ganzer Messwert aus Länge, Tabulator und zweiter Zahl: "%3".');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The file ends inside its date text.', 'Die Datei endet innerhalb ihres Datums.');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The file ends in line %1 inside the points of run %2.', 'Die Datei endet in Zeile %1 innerhalb der Punkte von Lauf %2.');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The file ends inside line %1 of run %2, before its line end: "%3".', 'Die Datei endet innerhalb von Zeile %1 in Lauf %2, vor deren Zeilenende: "%3".');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The file ends in line %1 before its first run.', 'Die Datei endet in Zeile %1 vor ihrem ersten Lauf.');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The file ends in line %1 after %2 of the %3 runs its header announces.', 'Die Datei endet in Zeile %1 nach %2 der %3 Läufe, die ihr Kopf ankündigt.');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The file ends inside line %1, before its line end: "%2".', 'Die Datei endet innerhalb von Zeile %1, vor deren Zeilenende: "%2".');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The file holds no run.', 'Die Datei enthält keinen Lauf.');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The file is too large for a measurement file.', 'Die Datei ist für eine Messdatei zu groß.');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The file is too short for a binary .dbb file.', 'Die Datei ist für eine binäre .dbb-Datei zu kurz.');
@@ -623,7 +629,8 @@ INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The date lies 
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The header file name has no extension.', 'Der Name der Kopfdatei hat keine Endung.');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The measurement holds fewer than three points.', 'Die Messung enthält weniger als drei Punkte.');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'A 2-D case needs the files of both directions of a rotation.', 'Ein 2-D-Fall braucht die Dateien beider Richtungen einer Drehrichtung.');
-INSERT INTO Languages (Form, English, German) VALUES ('Message', 'A 2-D file holds fewer than two samples in its window.', 'Eine 2-D-Datei enthält in ihrem Fenster weniger als zwei Messwerte.');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The file holds fewer than two samples in its window.', 'Die Datei enthält in ihrem Fenster weniger als zwei Messwerte.');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The file ends before record %1, the last its header announces.', 'Die Datei endet vor Datensatz %1, dem letzten, den ihr Kopf ankündigt.');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'A 2-D file holds more than %1 samples after resampling.', 'Eine 2-D-Datei enthält nach dem Umrechnen auf gleiche Abstände mehr als %1 Messwerte.');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'A value of the 2-D file is not a number.', 'Ein Wert der 2-D-Datei ist keine Zahl.');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'After the trigger alignment no sample of this file lies on the common time grid, so no run can be built from it.', 'Nach dem Abgleich der Auslösung liegt kein Messwert dieser Datei auf dem gemeinsamen Zeitraster; aus ihr lässt sich kein Lauf bilden.');

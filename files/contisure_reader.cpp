@@ -20,8 +20,8 @@ constexpr int kLineBytes = 257;
 
 // Lines end at a carriage return, a line feed (a file copied through Unix ends its lines so; after
 // a carriage return it ends nothing more) or after 257 bytes; other bytes below 32 are dropped.
-// Lines the file does not hold are empty.
-std::array<QString, kHeaderLines> headerLines(const QByteArray& bytes)
+// Lines the file does not hold are empty; `ended` counts the lines a line end closed.
+std::array<QString, kHeaderLines> headerLines(const QByteArray& bytes, std::size_t& ended)
 {
     std::array<QString, kHeaderLines> lines;
     std::size_t line = 0;
@@ -40,6 +40,7 @@ std::array<QString, kHeaderLines> headerLines(const QByteArray& bytes)
             lineBytes = 0;
         }
     }
+    ended = line;
     if (line < lines.size())
         lines[line] = QString::fromLatin1(text);
     return lines;
@@ -63,7 +64,13 @@ RunFacts applyHeader(Case& c, const ReadContext& ctx)
     CaseHeader& h = c.Header;
     CaseData& d = c.Data;
     const QString& fileName = h[HdrFilename];
-    const auto lines = headerLines(WithoutByteOrderMark(ctx.read(fileName)));
+    std::size_t ended = 0;
+    const auto lines = headerLines(WithoutByteOrderMark(ctx.read(fileName)), ended);
+    // A file that ends inside its last line, the points per circle, was cut there ("9" of "90").
+    if (ended == std::size_t(kHeaderLines - 1) && !lines.back().isEmpty())
+        throw ShortFileError(Translate("The file ends inside line %1, before its line end: \"%2\".")
+                                 .arg(kHeaderLines)
+                                 .arg(lines.back()));
 
     h[HdrMachine] = lines[0];
     d.TestDate = DateFromDmy(lines[2], ctx.currentTime());

@@ -108,7 +108,8 @@ TextFile loadText(const QByteArray& bytes)
     for (int i = 1; i <= kHeaderItemCount; ++i) {
         const auto item = reader.next();
         if (!item)
-            throw ShortFileError(Translate("The file ends before its header is complete."));
+            throw ShortFileError(Translate("The file ends in line %1 before its header is complete.")
+                                     .arg(LastLineNumber(f.text)));
         f.items[static_cast<std::size_t>(i)] = *item;
     }
     f.samplesStart = reader.position();
@@ -208,11 +209,18 @@ RunFacts applyTextHeader(Case& c, const TextFile& f, int counter, const ReadCont
 // The first number of a sample item: the bar length before the tab.
 double sampleLength(QStringView item, int run)
 {
-    const qsizetype tab = item.indexOf(u'\t');
-    const auto value = ParseNumber(tab < 0 ? item : item.left(tab));
+    const auto value = ParseNumber(item.left(item.indexOf(u'\t')));
     if (!value)
         throw AppError(AppError::kTypeMismatch, Translate("A sample of run %1 is not a number.").arg(run));
     return *value;
+}
+
+// A whole sample is its length, a tab and a second number: an item without the tab or anything
+// after it is a file cut inside its last sample, whose length alone would read as another reading.
+bool isWholeSample(QStringView item)
+{
+    const qsizetype tab = item.indexOf(u'\t');
+    return tab >= 0 && !item.mid(tab + 1).trimmed().isEmpty();
 }
 
 void readTextSamples(Case& c, const TextFile& f, const RunFacts& facts, int run)
@@ -227,7 +235,8 @@ void readTextSamples(Case& c, const TextFile& f, const RunFacts& facts, int run)
             const qsizetype start = reader.position();
             const auto item = reader.next();
             if (!item)
-                throw ShortFileError(Translate("The file ends before its last sample."));
+                throw ShortFileError(Translate("The file ends in line %1 before its last sample.")
+                                         .arg(LastLineNumber(f.text)));
             // A sample line holds no comma: a decimal comma would split it into items that each
             // read as a sample of their own, about -100 mm apiece.
             if (reader.position() > start && f.text[reader.position() - 1] == u',') {
@@ -236,6 +245,14 @@ void readTextSamples(Case& c, const TextFile& f, const RunFacts& facts, int run)
                                       .arg(line)
                                       .arg(run)
                                       .arg(TextLines(f.text).value(line - 1).trimmed()));
+            }
+            if (!isWholeSample(*item)) {
+                const qsizetype line = LineNumberAt(f.text, start);
+                throw ShortFileError(Translate("Line %1 in run %2 is no whole sample, a length, a tab and a second number: "
+                                               "\"%3\".")
+                                         .arg(line)
+                                         .arg(run)
+                                         .arg(TextLines(f.text).value(line - 1).trimmed()));
             }
             sum += sampleLength(*item, run);
         }
@@ -282,7 +299,10 @@ RunFacts applyBinaryHeader(Case& c, const QByteArray& bytes, int counter, const 
     h[HdrMachine] = QStringLiteral("Heidenhain"); // the file names no machine
 
     const int dateLength = static_cast<unsigned char>(bytes[9]);
-    const QString dateText = 10 + dateLength <= bytes.size() ? DecodeBytes(bytes.mid(10, dateLength)) : QString();
+    // A date text that runs past the end is a file cut inside it, not a file without a date.
+    if (10 + dateLength > bytes.size())
+        throw ShortFileError(Translate("The file ends inside its date text."));
+    const QString dateText = DecodeBytes(bytes.mid(10, dateLength));
     const FileDate date = ReadFileDate(dateText, ctx.currentTime(), h[HdrFilename]);
     d.TestDate = date.when;
     facts.dateNote = date.note;

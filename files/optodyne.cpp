@@ -95,6 +95,9 @@ public:
         return *value;
     }
 
+    // Whether the last value read ran to the end of the file, with no line end after it.
+    bool atEnd() const { return pos_ >= bytes_.size(); }
+
     // index, value, aux; nullopt at the end of the data.
     std::optional<std::array<double, 3>> record()
     {
@@ -321,26 +324,42 @@ OptoData OptoReadData(const QByteArray& file, int n, double scale, int triggerIn
         first = WholeInt64(double(n) * double(span) / 4.0 + double(k[1]), QStringLiteral("optodyne"));
         last = WholeInt64(double(n) * double(span) / 4.0 + double(k[3]), QStringLiteral("optodyne"));
     }
+    // The header announces its records up to k4: a file that ends before that record, or inside
+    // it, was cut, and reading what is left would spread the run over fewer records.
+    const auto cut = [&k] {
+        return ShortFileError(Translate("The file ends before record %1, the last its header announces.").arg(k[3]));
+    };
     for (std::size_t i = 0; i < std::size_t(kOptoPreSamples); ++i) {
         const auto record = reader.record();
         if (!record)
-            return data;
+            throw cut();
         data.preValues[i] = roundedSample(((*record)[1] - start->startLevel) * scale);
         data.preAux[i] = SingleValue((*record)[2], QStringLiteral("2-D abscissa"));
     }
+    // The records from start to end, read whole: the file must reach the end of the window and,
+    // after its start, the record k4. Only a window moved past k4 holds what the file has there.
+    // A record that runs to the end of the file without its line end may be cut inside its last
+    // value.
     bool started = false;
-    while (int(data.values.size()) < kOptoMaxSamples) {
+    bool windowRead = false;
+    bool announcedRead = false;
+    while (!(windowRead && announcedRead)) {
         const auto record = reader.record();
-        if (!record)
+        if (!record) {
+            if (!announcedRead || (triggerIndex != 0 && !windowRead))
+                throw cut();
             break;
+        }
+        if (reader.atEnd())
+            throw cut();
         const double index = (*record)[0];
         started = started || index == double(first);
-        if (!started)
-            continue;
-        data.values.push_back(roundedSample((*record)[1] * scale));
-        data.aux.push_back(SingleValue((*record)[2], QStringLiteral("2-D abscissa")));
-        if (index >= double(last))
-            break;
+        if (started && !windowRead) {
+            data.values.push_back(roundedSample((*record)[1] * scale));
+            data.aux.push_back(SingleValue((*record)[2], QStringLiteral("2-D abscissa")));
+            windowRead = index >= double(last) || int(data.values.size()) >= kOptoMaxSamples;
+        }
+        announcedRead = announcedRead || (started && index >= double(k[3]));
     }
     return data;
 }
@@ -499,13 +518,20 @@ ReadResult OptoReadFile(Case& c, const OptoCase& optoCase, const QStringList& na
         ResetRuns(c);
         ClearUncarriedFields(c);
         const double scale = h.inch ? kMmPerInch * kUnitsPerMm : kUnitsPerMm;
-        d.TestRadius = LengthValue(h.radius, QStringLiteral("Radius"));
-        d.BallBarLength = SingleValue(d.TestRadius, QStringLiteral("Radius"));
-        SetCheckedAngles(d, -180, 180);
         const auto nameOf = [&names](int number) {
             if (number < 1 || number > names.size() || names[number - 1].isEmpty())
                 throw FormatError(Translate("A 2-D case needs the files of both directions of a rotation."));
             return names[number - 1];
+        };
+
+        // A fault in a file's data is told with the file's name: a case reads up to four.
+        const auto readData = [&](const QString& name, int n, int trigger) {
+            const QByteArray bytes = ctx.read(name);
+            try {
+                return OptoReadData(bytes, n, scale, trigger);
+            } catch (const AppError& e) {
+                throw AppError(e.number(), name + "\r\n" + e.description());
+            }
         };
 
         int run = 0;
@@ -516,12 +542,17 @@ ReadResult OptoReadFile(Case& c, const OptoCase& optoCase, const QStringList& na
                 continue;
             const QString name0 = nameOf(optoCase.files[0][r]);
             const QString name1 = nameOf(optoCase.files[1][r]);
-            OptoData d0 = OptoReadData(ctx.read(name0), 0, scale, trigger);
-            OptoData d1 = OptoReadData(ctx.read(name1), 3 - 2 * int(r), scale, trigger);
+            OptoData d0 = readData(name0, 0, trigger);
+            OptoData d1 = readData(name1, 3 - 2 * int(r), trigger);
             int count0 = int(d0.values.size());
             int count1 = int(d1.values.size());
             if (count0 < 2 || count1 < 2)
-                throw FormatError(Translate("A 2-D file holds fewer than two samples in its window."));
+                throw FormatError((count0 < 2 ? name0 : name1) + "\r\n"
+                                  + Translate("The file holds fewer than two samples in its window."));
+            // After the files' data, so that a file cut inside its header is told as cut.
+            d.TestRadius = LengthValue(h.radius, QStringLiteral("Radius"));
+            d.BallBarLength = SingleValue(d.TestRadius, QStringLiteral("Radius"));
+            SetCheckedAngles(d, -180, 180);
             // Equal sizes, zero beyond the samples: neither file reads the other's leftovers.
             for (OptoData* data : {&d0, &d1}) {
                 data->values.resize(kOptoMaxSamples);

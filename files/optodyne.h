@@ -46,7 +46,8 @@ struct OptoHeader {
 OptoHeader OptoReadHeader(const QByteArray& bytes, const QDateTime& now);
 
 // One file's samples in units of 10 nm: the pre-trigger block and the measurement records from
-// the record whose index is start to the one whose index reaches end.
+// the record whose index is start to the one whose index reaches end. Raises when the file ends
+// before the record k4 that its header announces as its last, or inside a record it reads.
 struct OptoData {
     std::vector<int32_t> values;
     std::vector<float> aux;

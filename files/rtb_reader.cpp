@@ -221,18 +221,6 @@ QStringView pointText(QStringView item)
     return (split < line.size() ? line.mid(split + 1) : line).trimmed();
 }
 
-// A line that holds no reading is a damaged file: taking it as 0 would shift every later point of
-// the run by one place.
-bool startsNumber(QStringView text)
-{
-    qsizetype i = 0;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
-        ++i;
-    if (i < text.size() && text[i] == u'.')
-        ++i;
-    return i < text.size() && text[i].isDigit() && text[i].unicode() < 128;
-}
-
 bool hasIndex(QStringView item)
 {
     const QStringView line = item.trimmed();
@@ -246,26 +234,34 @@ bool isNoPoint(QStringView item)
     return line.isEmpty() || line.contains(u':');
 }
 
-// The point values of a run. Where the lines are "index, blanks, value", every one must be: a
-// line without its value ("5  ", a file cut after its last index) would read its index as the
-// reading, and a value with a decimal comma splits into two points. A value no reading can be is
-// refused too. Each fault names its line.
+// The line a position lies in and its text, as a message shows them.
+std::pair<qsizetype, QString> lineAt(const QString& text, qsizetype position)
+{
+    const qsizetype line = LineNumberAt(text, position);
+    return {line, TextLines(text).value(line - 1).trimmed()};
+}
+
+// The point values of a run: all `count` point lines its Data-count announces, those thinning
+// passes over included, so that they are never taken for the next run's block. Where the lines
+// are "index, blanks, value", every one must be: a line without its value ("5  ", a file cut
+// after its last index) would read its index as the reading, and a value with a decimal comma
+// splits into two points. A value is wholly a number, read as the header's numbers are ("-1.234e-"
+// of a cut file is none), and every line ends with a line end, as the writer ends it: a file that
+// ends inside its last point line is cut. Each fault names its line.
 QList<double> pointValues(const QString& text, ItemReader& reader, int64_t count, int run)
 {
     QList<QStringView> lines;
     QList<qsizetype> starts;
-    const auto lineAt = [&text](qsizetype position) {
-        const qsizetype line = LineNumberAt(text, position);
-        return std::pair(line, TextLines(text).value(line - 1).trimmed());
-    };
+    QList<bool> ended; // a line end (or comma) follows the item
     for (int64_t k = 0; k < count; ++k) {
         starts.append(reader.position());
         const auto item = reader.next();
         if (!item)
-            throw ShortFileError(Translate("The file ends inside the points of run %1.").arg(run));
+            throw ShortFileError(
+                Translate("The file ends in line %1 inside the points of run %2.").arg(LastLineNumber(text)).arg(run));
         // The run is cut short, by its Data-count or a blank line: where, and what should be there.
         if (isNoPoint(*item)) {
-            const auto [line, shown] = lineAt(starts.back());
+            const auto [line, shown] = lineAt(text, starts.back());
             throw ShortFileError(Translate("Line %1 in run %2 holds no point where point %3 of %4 was expected: \"%5\".")
                                      .arg(line)
                                      .arg(run)
@@ -274,31 +270,29 @@ QList<double> pointValues(const QString& text, ItemReader& reader, int64_t count
                                      .arg(shown));
         }
         lines.append(*item);
+        const QChar last = text[reader.position() - 1];
+        ended.append(last == u'\n' || last == u'\r' || last == u',');
     }
     const bool indexed = std::any_of(lines.begin(), lines.end(), hasIndex);
     QList<double> values;
     values.reserve(lines.size());
     for (qsizetype k = 0; k < lines.size(); ++k) {
-        const bool noIndex = indexed && !hasIndex(lines[k]);
+        const auto told = [&](const QString& pattern) {
+            const auto [line, shown] = lineAt(text, starts[k]);
+            return pattern.arg(line).arg(run).arg(shown);
+        };
+        if (indexed && !hasIndex(lines[k]))
+            throw FormatError(told(Translate("Line %1 in run %2 is not a point index followed by its value: \"%3\".")));
         const QStringView value = pointText(lines[k]);
-        if (!noIndex && startsNumber(value)) {
-            const auto number = LeadingNumberInRange(value);
-            if (number && WithinSingleRange(*number)) {
-                values.append(*number);
-                continue;
-            }
-            const auto [line, shown] = lineAt(starts[k]);
-            throw AppError(AppError::kOverflow, Translate("The point value in line %1 of run %2 is out of range: \"%3\".")
-                                                    .arg(line)
-                                                    .arg(run)
-                                                    .arg(shown));
-        }
-        const auto [line, shown] = lineAt(starts[k]);
-        throw FormatError((noIndex ? Translate("Line %1 in run %2 is not a point index followed by its value: \"%3\".")
-                                   : Translate("The point value in line %1 of run %2 is not a number: \"%3\"."))
-                              .arg(line)
-                              .arg(run)
-                              .arg(shown));
+        const auto number = ParseNumber(value);
+        if (!number && !IsNumberBeyondRange(value))
+            throw FormatError(told(Translate("The point value in line %1 of run %2 is not a number: \"%3\".")));
+        if (!number || !WithinSingleRange(*number))
+            throw AppError(AppError::kOverflow,
+                           told(Translate("The point value in line %1 of run %2 is out of range: \"%3\".")));
+        if (!ended[k])
+            throw ShortFileError(told(Translate("The file ends inside line %1 of run %2, before its line end: \"%3\".")));
+        values.append(*number);
     }
     return values;
 }
@@ -310,6 +304,10 @@ void readRuns(Case& c, const RtbFile& f, const HeaderFacts& facts, const ReadCon
     reader.seek(f.dataStart);
     const Thinning headerThinning = ThinSamples(facts.declaredSamples, ctx.maxPoints);
     const auto countDefault = double(headerThinning.points * headerThinning.factor);
+    // The runs the writer says it wrote: a file that ends (without its end mark) before them is
+    // cut, not a case of fewer runs. Without the line, the runs the file holds.
+    const int64_t announcedRuns =
+        WholeInt64(keyNumber(f.text, keyValue(f.header, u"Run Count"), u"Run Count", 0.0), QStringLiteral("Run Count"));
 
     int run = 0;
     QList<QStringView> block;
@@ -340,6 +338,14 @@ void readRuns(Case& c, const RtbFile& f, const HeaderFacts& facts, const ReadCon
                                          .arg(run + 1)
                                          .arg(TextLines(f.text).value(line - 1).trimmed()));
             }
+            if (end == block.end() && run == 0)
+                throw ShortFileError(
+                    Translate("The file ends in line %1 before its first run.").arg(LastLineNumber(f.text)));
+            if (end == block.end() && run < std::min<int64_t>(announcedRuns, kMaxRuns))
+                throw ShortFileError(Translate("The file ends in line %1 after %2 of the %3 runs its header announces.")
+                                         .arg(LastLineNumber(f.text))
+                                         .arg(run)
+                                         .arg(announcedRuns));
             break;
         }
         ++run;
@@ -365,7 +371,7 @@ void readRuns(Case& c, const RtbFile& f, const HeaderFacts& facts, const ReadCon
         d.MachineTemp[r] = TemperatureValue(number(u"Machine Temperature", ctx.baseTemperature, ctx.baseTemperature),
                                             QStringLiteral("Machine Temperature"));
 
-        const QList<double> values = pointValues(f.text, reader, count * t.factor, run);
+        const QList<double> values = pointValues(f.text, reader, samples, run);
         for (int p = 0; p < count; ++p) {
             double sum = 0;
             for (int64_t k = 0; k < t.factor; ++k)

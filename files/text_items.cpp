@@ -4,6 +4,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace sarvo::files {
 
 bool ItemReader::isLineEnd(qsizetype i) const
@@ -58,6 +60,11 @@ std::optional<QStringView> ItemReader::next()
     const QStringView item = text_.mid(start, pos_ - start);
     skipDelimiter();
     return item;
+}
+
+qsizetype LastLineNumber(QStringView text)
+{
+    return LineNumberAt(text, std::max<qsizetype>(0, text.size() - 1));
 }
 
 QString DecodeBytes(const QByteArray& bytes)

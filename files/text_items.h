@@ -35,6 +35,9 @@ private:
     qsizetype pos_ = 0;
 };
 
+// The line a file ends in (the last that holds a character), as a file cut short is told.
+qsizetype LastLineNumber(QStringView text);
+
 // One character per byte, as the OEM text of .rtb files is handled before OemToAnsi.
 QString DecodeBytes(const QByteArray& bytes);
 // UTF-8 when the bytes are valid UTF-8, else Windows-1252.

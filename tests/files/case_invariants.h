@@ -79,4 +79,16 @@ inline QString FullInvariantFailure(const Case& c, int maxPoints)
     return {};
 }
 
+// Whether two reads gave the same case: the header, the runs and what places their points.
+inline bool SameRead(const Case& a, const Case& b)
+{
+    const CaseData& x = a.Data;
+    const CaseData& y = b.Data;
+    return a.Header == b.Header && x.Readings == y.Readings && x.RunCount == y.RunCount
+           && x.RunDirection == y.RunDirection && x.RunTargets == y.RunTargets && x.GaugeTemp == y.GaugeTemp
+           && x.MachineTemp == y.MachineTemp && x.StartAngle == y.StartAngle && x.StopAngle == y.StopAngle
+           && x.TestRadius == y.TestRadius && x.MaxTargets == y.MaxTargets && x.AngleStep == y.AngleStep
+           && x.TestDate == y.TestDate;
+}
+
 } // namespace sarvo::test

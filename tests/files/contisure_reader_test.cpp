@@ -3,6 +3,7 @@
 #include "files/contisure_reader.h"
 #include "files/dispatch.h"
 
+#include "tests/files/case_invariants.h"
 #include "tests/files/files_test_util.h"
 
 #include <QtEndian>
@@ -94,6 +95,16 @@ TEST_F(ContiSureTest, LinesEndAtAnyLineEndAndNumbersReadAsWritten)
         EXPECT_EQ(c.Data.TestRadius, 100.0);
         EXPECT_EQ(c.Data.GaugeTemp[1], 20.5);
         EXPECT_EQ(c.Header[HdrFeedrate], "1000");
+    }
+    // A header cut short is refused, or reads as the whole one: "9" of a last line "90" is no count.
+    files.files.insert(kHeader, crlf);
+    ASSERT_TRUE(read().ok());
+    const Case whole = c;
+    for (const QByteArray& cut : CutCopies(crlf)) {
+        files.files.insert(kHeader, cut);
+        c = Case{};
+        const ReadResult r = read();
+        EXPECT_TRUE(!r.ok() || SameRead(c, whole)) << cut.constData();
     }
     files.files.insert(kHeader, QByteArray(crlf).replace("\r\n20.5\r\n", "\r\nwarm\r\n"));
     const ReadResult warm = read();

@@ -206,6 +206,26 @@ TEST_F(DbbReaderTest, TextFilesWithBadCountsAnglesOrNumbersAreRefused)
     EXPECT_EQ(read(MakeTextDbb(beyond)).number, AppError::kOverflow);
 }
 
+// Every copy of a text file cut short is refused naming a line, or reads as the whole file: a
+// last sample cut before its tab is no reading of 0.
+TEST_F(DbbReaderTest, EveryCutCopyIsRefusedNamingItsLineOrReadsAsTheWholeFile)
+{
+    const QByteArray whole = MakeTextDbb(TextDbb{.radius = "150", .lengths = lengths(8)});
+    ASSERT_TRUE(read(whole).ok());
+    const Case expected = c;
+    int refused = 0;
+    for (const QByteArray& cut : CutCopies(whole)) {
+        c = Case{};
+        const ReadResult r = read(cut);
+        refused += !r.ok();
+        EXPECT_EQ(CutReadFault(r, c, expected, "/m/run.dbb").toStdString(), "") << cut.right(30).toStdString();
+    }
+    EXPECT_GT(refused, 20);
+    c = Case{};
+    EXPECT_EQ(read(whole.left(whole.lastIndexOf('\t'))).message,
+              "Line 18 in run 1 is no whole sample, a length, a tab and a second number: \"150.0007\".");
+}
+
 TEST_F(DbbReaderTest, BinaryFilesShortOrWithoutSamplesAreRefused)
 {
     BinaryDbb spec;

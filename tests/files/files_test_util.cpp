@@ -1,8 +1,12 @@
 #include "tests/files/files_test_util.h"
 
+#include "tests/files/case_invariants.h"
+
 #include <QFile>
+#include <QRegularExpression>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sarvo::test {
@@ -149,6 +153,34 @@ QByteArray MakeTextDbb(const TextDbb& spec)
     for (const QString& length : spec.lengths)
         lines << length + "\t0.0";
     return (lines.join("\r\n") + "\r\n").toUtf8();
+}
+
+QList<QByteArray> CutCopies(const QByteArray& whole)
+{
+    QList<qsizetype> ends;
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        if (whole[i] == '\r' || whole[i] == '\n')
+            ends << i << i + 1;
+    }
+    const qsizetype lastLine = whole.left(whole.size() - 1).lastIndexOf('\n') + 1;
+    for (qsizetype i = lastLine; i < whole.size(); ++i)
+        ends << i;
+    std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    QList<QByteArray> cuts;
+    for (qsizetype end : ends)
+        cuts << whole.left(end);
+    return cuts;
+}
+
+QString CutReadFault(const files::ReadResult& r, const Case& cut, const Case& whole, const QString& fileName)
+{
+    if (!r.ok()) {
+        static const QRegularExpression line(QStringLiteral("\\b[Ll]ine \\d+"));
+        return r.message.contains(line) || r.message.contains(fileName) ? QString() : "refused with " + r.message;
+    }
+    const bool same = SameRead(cut, whole);
+    return same ? QString() : QStringLiteral("read as another case");
 }
 
 } // namespace sarvo::test

@@ -102,4 +102,12 @@ struct TextDbb {
 };
 QByteArray MakeTextDbb(const TextDbb& spec);
 
+// Copies of a file cut short: at every line end (before, inside and after it) and at every byte
+// of its last line.
+QList<QByteArray> CutCopies(const QByteArray& whole);
+
+// What a read of a cut copy may give: a refusal that names a line ("line 12") or the file, or
+// exactly the case of the whole file. Empty when it does, else what it gave instead.
+QString CutReadFault(const files::ReadResult& r, const Case& cut, const Case& whole, const QString& fileName);
+
 } // namespace sarvo::test

@@ -370,5 +370,33 @@ TEST_F(OptodyneTest, ARunTheTriggerAlignmentEmptiesIsRefused)
         ASSERT_LT(std::abs(c.Data.Readings(1, j)), 1e-3) << j;
 }
 
+// Every copy of either file of a pair cut short is refused naming the file, or imports as the
+// whole pair: a file that ends before the last record its header announces is cut.
+TEST_F(OptodyneTest, EveryCutCopyIsRefusedNamingItsFileOrImportsAsTheWholeFile)
+{
+    Circle circle;
+    circle.perTurn = 60;
+    circle.turns = 2;
+    addPair("a", circle, 1);
+    const QString form = "/o/ a0.2d2 a1.2d2";
+    ASSERT_TRUE(read(form).ok());
+    const Case expected = c;
+    for (const QString name : {"/o/a0.2d2", "/o/a1.2d2"}) {
+        const QByteArray whole = files.files.value(name);
+        int refused = 0;
+        for (const QByteArray& cut : CutCopies(whole)) {
+            files.files.insert(name, cut);
+            c = Case{};
+            const ReadResult r = read(form);
+            refused += !r.ok();
+            EXPECT_EQ(CutReadFault(r, c, expected, name).toStdString(), "") << cut.right(30).toStdString();
+        }
+        files.files.insert(name, whole.left(whole.lastIndexOf("\r\n119,") + 2));
+        EXPECT_EQ(read(form).message, name + "\r\nThe file ends before record 119, the last its header announces.");
+        files.files.insert(name, whole);
+        EXPECT_GT(refused, 700);
+    }
+}
+
 } // namespace
 } // namespace sarvo::test

@@ -164,16 +164,19 @@ TEST_F(RtbReaderTest, ABlockOfEndlessKeyLinesIsRefused)
     EXPECT_EQ(r.location, files::kRtbLocation);
 }
 
-TEST_F(RtbReaderTest, PointValuesReadAsFarAsTheyAreNumbers)
+// A point value is wholly a number, by the rule of the header's numbers (a "-" after it is its
+// sign); anything else is refused naming run and line, never read as far as it looks like one.
+TEST_F(RtbReaderTest, PointValuesAreWhollyNumbersAsTheHeadersAre)
 {
-    ASSERT_TRUE(read(MakeRtb({}, {{1, {"0.00100", ".5", "-0.00200xyz"}}})).ok());
-    EXPECT_EQ(c.Data.Readings(1, 0), 0.001);
-    EXPECT_EQ(c.Data.Readings(1, 1), 0.5);
-    EXPECT_EQ(c.Data.Readings(1, 2), -0.002);
-    c = Case{};
-    const ReadResult junk = read(MakeRtb({}, {{1, {"0.00100", "junk", "0.002"}}}));
-    EXPECT_FALSE(junk.ok());
-    EXPECT_TRUE(junk.message.contains("not a number")) << junk.message.toStdString();
+    ASSERT_TRUE(read(MakeRtb({}, {{1, {"0.00100", ".5", "0.01234-", "+5."}}})).ok());
+    const auto& v = c.Data.Readings;
+    EXPECT_EQ(QList<double>({v(1, 0), v(1, 1), v(1, 2), v(1, 3)}), QList<double>({0.001, 0.5, -0.01234, 5.0}));
+    for (const char* bad : {"junk", "0.012x34", "-1.234e-", "-0.00200xyz", "1.5.2", "--1"}) {
+        c = Case{};
+        const ReadResult r = read(MakeRtb({}, {{1, {"0.00100", bad, "0.002"}}}));
+        EXPECT_EQ(r.message, QString("The point value in line 31 of run 1 is not a number: \"1  %1\".").arg(bad))
+            << bad;
+    }
     c = Case{};
     EXPECT_EQ(read(MakeRtb({}, {{1, {"0.001", "1e999", "0.002"}}})).number, AppError::kOverflow);
 }
@@ -308,14 +311,65 @@ TEST_F(RtbReaderTest, AFileCutInsideARunsKeyLinesIsRefusedNamingTheRunAndLine)
     EXPECT_FALSE(read(marked.replace("\r\n\r\nEOF::", "\r\nDirection: 1\r\nEOF::")).ok());
 
     const qsizetype afterPoints = whole.indexOf("7  0.01600") + 10;
-    for (const QByteArray& ending : QList<QByteArray>{whole, whole.left(afterPoints), whole.left(afterPoints) + "\r\n\r\n",
-                                     whole.left(afterPoints) + "\r\nEOF::", whole + "\r\nanything after the end\r\n"}) {
+    for (const QByteArray& ending :
+         QList<QByteArray>{whole, whole.left(afterPoints) + "\r", whole.left(afterPoints) + "\r\n\r\n",
+                           whole.left(afterPoints) + "\r\nEOF::", whole + "\r\nanything after the end\r\n"}) {
         c = Case{};
         const ReadResult r = read(ending);
         ASSERT_TRUE(r.ok()) << r.message.toStdString();
         EXPECT_EQ(c.Data.RunCount, 2);
         EXPECT_DOUBLE_EQ(c.Data.Readings(2, 0), 0.016);
     }
+}
+
+// A file without a run count, or one that reaches its end mark, holds the runs it holds; cut
+// before the runs its header counts, it is refused (the cut copies below).
+TEST_F(RtbReaderTest, WithoutARunCountOrWithItsEndMarkAFileHoldsItsRuns)
+{
+    const QList<RtbRun> runs = {{1, RampValues(8)}, {-1, RampValues(8)}};
+    const QByteArray uncounted = MakeRtb({{"Run Count", QString()}}, runs);
+    const QByteArray counted = MakeRtb({}, runs);
+    for (const QByteArray& one : {uncounted.left(uncounted.indexOf("Direction: -1")),
+                                  QByteArray(counted.left(counted.indexOf("Direction: -1")) + "EOF::\r\n")}) {
+        c = Case{};
+        ASSERT_TRUE(read(one).ok());
+        EXPECT_EQ(c.Data.RunCount, 1);
+    }
+}
+
+// Every copy of a file cut short, a thinned one with point lines left over, is refused naming a
+// line, or reads as the whole file.
+TEST_F(RtbReaderTest, EveryCutCopyIsRefusedNamingItsLineOrReadsAsTheWholeFile)
+{
+    const QByteArray whole = MakeRtb({}, {{1, RampValues(13)}, {-1, RampValues(14, 0.002)}});
+    ASSERT_TRUE(read(whole, 6).ok());
+    const Case expected = c;
+    ASSERT_EQ(expected.Data.RunTargets[2], 4); // three values a point, two left over
+    int refused = 0;
+    for (const QByteArray& cut : CutCopies(whole)) {
+        c = Case{};
+        const ReadResult r = read(cut, 6);
+        refused += !r.ok();
+        EXPECT_EQ(CutReadFault(r, c, expected, "/m/test.rtb").toStdString(), "") << cut.right(30).toStdString();
+    }
+    EXPECT_GT(refused, 100);
+}
+
+// Point lines thinning leaves over are passed over with their run, never taken for a run of their
+// own.
+TEST_F(RtbReaderTest, PointLinesThinningLeavesOverAreNoRun)
+{
+    for (int count = 2501; count <= 2520; ++count) {
+        c = Case{};
+        const ReadResult r = read(MakeRtb({}, {{1, RampValues(count, 0.00001)}, {-1, RampValues(count, 0.00001)}}));
+        ASSERT_TRUE(r.ok()) << count << ": " << r.message.toStdString();
+        EXPECT_EQ(c.Data.RunCount, 2);
+        EXPECT_EQ(c.Data.RunTargets[2], count / 2) << count;
+        EXPECT_DOUBLE_EQ(c.Data.Readings(2, 0), (count / 2 * 2 - 0.5) * 0.00001) << count; // the last pair, reversed
+    }
+    c = Case{};
+    ASSERT_TRUE(read(MakeRtb({}, {{1, RampValues(360)}}), 6).ok());
+    EXPECT_EQ(c.Data.RunTargets[1], 5); // 61 a point, 55 left over
 }
 
 // A number no measurement gives and no part of the program holds is refused when read, naming

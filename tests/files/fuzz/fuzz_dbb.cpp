@@ -3,7 +3,7 @@
 //
 // Input: byte 0 picks the points limit; byte 1 picks the first file's name (a name holding the
 // leading text of a binary file or not) and whether a second file follows; bytes 2-3 split the
-// rest into the two files.
+// rest into the two files, or cut the one file short.
 #include "files/dbb_reader.h"
 #include "files/dispatch.h"
 #include "tests/files/case_invariants.h"
@@ -50,6 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz::Require(broken.isEmpty(), "full read", broken);
         fuzz::Require(target.Data.RunCount <= (twoFiles ? 2 : 1), "one run per file");
         fuzz::Require(target.Data.Calibrated && target.Data.Dynamic, "a .dbb run is dynamic and calibrated");
+        // One file alone: cut short where the unused split bytes say, it is refused or reads
+        // as the whole file.
+        if (!twoFiles) {
+            const QByteArray whole = files.files.value(first);
+            files.files.insert(first, whole.left(qsizetype(split)));
+            Case cut = before;
+            if (files::ReadInto(cut, first, files::ReaderKind::Dbb, ctx).ok())
+                fuzz::Require(test::SameRead(cut, target), "a cut copy is refused or reads as the whole file");
+            files.files.insert(first, whole);
+        }
     } else {
         fuzz::RequireCleanFailure(r, target, before);
     }

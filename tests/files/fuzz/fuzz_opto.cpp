@@ -1,14 +1,52 @@
 // Optodyne 2-D files on arbitrary bytes: the header and data of up to four files, their grouping
 // into cases, and the import of every case listed and of the files named in the 2-D case form.
 //
-// Input: byte 0 picks the points limit; byte 1 the number of files (1-4); then each file as a
-// 2-byte little-endian length and its bytes.
+// Input: byte 0 picks the points limit; byte 1 the number of files (1-4); both, with their unused
+// bits, where a case's file is cut short; then each file as a 2-byte little-endian length and its
+// bytes.
 #include "files/dispatch.h"
 #include "files/optodyne.h"
 #include "tests/files/case_invariants.h"
 #include "tests/files/fuzz/fuzz_support.h"
 
+#include <algorithm>
+
 using namespace sarvo;
+
+namespace {
+
+// Where the data of a file begins at the earliest: after the header's 39 lines, which a cut would
+// change.
+qsizetype afterHeaderLines(const QByteArray& bytes)
+{
+    qsizetype pos = 0;
+    for (int line = 0; line < 39 && pos < bytes.size(); ++line) {
+        while (pos < bytes.size() && bytes[pos] != '\r' && bytes[pos] != '\n')
+            ++pos;
+        pos += pos + 1 < bytes.size() && bytes[pos] == '\r' && bytes[pos + 1] == '\n' ? 2 : 1;
+    }
+    return std::min(pos, bytes.size());
+}
+
+// A case read with the trigger (its window the records the header announces): its first file cut
+// short past the header, where pick says, is refused or imports as the whole case.
+void requireCutRefusedOrWhole(files::MemoryFiles& memory, const files::ReadContext& ctx, const QString& form,
+                              const Case& whole, const Case& before, uint32_t pick)
+{
+    const auto parsed = files::Parse2dForm(form);
+    const QString name = parsed->folder + (parsed->names[0].isEmpty() ? parsed->names[2] : parsed->names[0]);
+    const QByteArray bytes = memory.files.value(name);
+    if (files::OptoReadHeader(bytes, ctx.currentTime()).trigger != 1)
+        return;
+    const qsizetype from = afterHeaderLines(bytes);
+    memory.files.insert(name, bytes.left(from + qsizetype(pick % uint32_t(bytes.size() - from + 1))));
+    Case cut = before;
+    if (files::ReadInto(cut, form, files::ReaderKind::TwoD, ctx).ok())
+        fuzz::Require(test::SameRead(cut, whole), "a cut copy is refused or imports as the whole case");
+    memory.files.insert(name, bytes);
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -16,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const int maxPoints = fuzz::PickMaxPoints(data[0]);
     const int count = 1 + (data[1] & 3);
+    const uint32_t cutPick = (uint32_t(data[0] / 5) << 6) | uint32_t(data[1] >> 2);
     data += 2;
     size -= 2;
 
@@ -44,8 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const files::TwoDCase& listed : cases) {
         fuzz::Require(files::Parse2dForm(listed.form).has_value(), "a listed case reads back as a 2-D form");
         const fuzz::WholeRead read = fuzz::ReadWhole(ctx, listed.form, files::ReaderKind::TwoD, maxPoints);
-        if (read.result.ok())
+        if (read.result.ok()) {
             fuzz::Require(read.target.Header[HdrFilename] == listed.form, "an imported case names its files as listed");
+            requireCutRefusedOrWhole(files, ctx, listed.form, read.target, read.before, cutPick);
+        }
     }
     fuzz::ReadWhole(ctx, form, files::ReaderKind::TwoD, maxPoints);
     return 0;

@@ -133,6 +133,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fuzz::Require(NumToText5(b.Readings(r, j)) == NumToText5(d.Readings(r, j)), "reading");
     }
 
+    // A copy cut short, at a line end or inside a value, is refused or reads as the whole file.
+    const auto cutAt = gen1.size() - p.ConsumeIntegralInRange<qsizetype>(0, gen1.size());
+    Case cut;
+    if (readBack(gen1.left(cutAt), cut))
+        fuzz::Require(test::SameRead(cut, back), "a cut copy is refused or reads as the whole file",
+                      QString::number(cutAt));
+
     const QByteArray gen2 = files::RtbFileBytes(back, {});
     Case again;
     fuzz::Require(readBack(gen2, again), "the second generation reads back");
