@@ -163,6 +163,14 @@ CalibrationWindow::CalibrationWindow(Settings& settings, const UnitState& units,
     timer_.start();
 }
 
+CalibrationWindow::~CalibrationWindow()
+{
+    // The dialog hides itself once this part of it is gone: the field losing the keyboard then
+    // must not reach a handler here.
+    for (QLineEdit* field : {txtCalLen_, txtGaugeTemp_, txtCalTemp_})
+        field->disconnect(this);
+}
+
 QString CalibrationWindow::gaugeTemperatureText() const
 {
     return KeptNumberText(*txtGaugeTemp_);
