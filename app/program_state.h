@@ -16,7 +16,7 @@ void gsReadIni();
 // settings were read, nor into a file that could not be read or a program folder that is none.
 void WriteIni();
 // Whether WriteIni writes: the settings were read from a readable file in a usable program folder.
-// Every other writer of the settings file asks the same (SettingsFileKept).
+// The windows' places ask the same (SettingsFileKept).
 bool SettingsFileWritable();
 
 // Checks the "Max. number of points" item that stands for n.
