@@ -288,10 +288,27 @@ void ConfigWindow::temperatureUnitChosen(int index)
 {
     ConfigurationEntries e = entries();
     e.celsius = index != 0; // the boxes still show the unit chosen before
-    model_.switchTemperatureUnit(e, index == 0);
+    const std::optional<ConfigurationRejection> refused = model_.switchTemperatureUnit(e, index == 0);
     fillCoefficientLists(index == 0);
     cboGaugeExp_->setEditText(e.gaugeCoefficient);
     cboCalExp_->setEditText(e.calibratorCoefficient);
+    if (refused)
+        refuse(*refused);
+}
+
+void ConfigWindow::refuse(const ConfigurationRejection& rejected)
+{
+    using Box = ConfigurationRejection::Box;
+    const std::pair<Box, QWidget*> boxes[] = {
+        {Box::BaseAddress, txtAddr_},          {Box::IoAddress, cboPort_},
+        {Box::IrqNumber, cboInterrupt_},       {Box::GaugeCoefficient, cboGaugeExp_},
+        {Box::CalibratorCoefficient, cboCalExp_}, {Box::ScaleFactor, txtScaleFactor_},
+        {Box::StaticCount, cboStaticCount_},   {Box::Reliability, txtReli_},
+    };
+    for (const auto& [box, control] : boxes) {
+        if (box == rejected.box)
+            RefuseBoxText(*control, rejected.message, rejected.resetText, MessageIcon::Critical, app().State.AppTitle);
+    }
 }
 
 void ConfigWindow::typeChosen(int index)
@@ -343,18 +360,8 @@ void ConfigWindow::ok()
         close();
         return;
     }
-    if (const auto& rejected = result.rejection) {
-        using Box = ConfigurationRejection::Box;
-        const std::pair<Box, QWidget*> boxes[] = {
-            {Box::BaseAddress, txtAddr_},          {Box::IoAddress, cboPort_},
-            {Box::IrqNumber, cboInterrupt_},       {Box::GaugeCoefficient, cboGaugeExp_},
-            {Box::CalibratorCoefficient, cboCalExp_}, {Box::ScaleFactor, txtScaleFactor_},
-            {Box::StaticCount, cboStaticCount_},   {Box::Reliability, txtReli_},
-        };
-        for (const auto& [box, control] : boxes) {
-            if (box == rejected->box)
-                RefuseBoxText(*control, rejected->message, rejected->resetText, MessageIcon::Critical, app().State.AppTitle);
-        }
+    if (result.rejection) {
+        refuse(*result.rejection);
         return;
     }
     app().Settings = result.settings;

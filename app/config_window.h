@@ -41,6 +41,8 @@ private:
     void nameTemperatureUnits();
     void fillCoefficientLists(bool celsius);
     void temperatureUnitChosen(int index);
+    // Shows a refused box's message and puts the box back at the text the refusal gives.
+    void refuse(const ConfigurationRejection& rejected);
     void typeChosen(int index);
     void axisChosen(int index);
 

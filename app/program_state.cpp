@@ -25,11 +25,17 @@ void gsReadIni()
     ShowMaxPointsItem(a.Settings.MaxPoints);
 }
 
+bool SettingsFileWritable()
+{
+    const AppState& s = app().State;
+    // Never start values over the stored ones, nor a second word on a program folder already told.
+    return s.SettingsRead && !s.IniUnreadable && !s.AppPathUnusable;
+}
+
 void WriteIni()
 {
     AppContext& a = app();
-    // Never start values over the stored ones, nor a second word on a program folder already told.
-    if (!a.State.SettingsRead || a.State.IniUnreadable || a.State.AppPathUnusable)
+    if (!SettingsFileWritable())
         return;
     a.Settings.ToolbarVisible = shell().toolbarVisible();
     // The bar length the user last worked with is the next start's default.

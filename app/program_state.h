@@ -15,6 +15,9 @@ void gsReadIni();
 // the bar length from the open case; reports a failed write. Nothing is written before the
 // settings were read, nor into a file that could not be read or a program folder that is none.
 void WriteIni();
+// Whether WriteIni writes: the settings were read from a readable file in a usable program folder.
+// The windows' places ask the same (SettingsFileKept).
+bool SettingsFileWritable();
 
 // Checks the "Max. number of points" item that stands for n.
 void ShowMaxPointsItem(int n);

@@ -319,6 +319,7 @@ void SwitchLanguage(MainWindow& main, const QString& language)
 void InstallFrameServices()
 {
     services().afterFileRead = [](bool ok, const QString& name) { RunAfterFileRead(ok, name); };
+    services().settingsFileKept = [] { return !SettingsFileWritable(); };
     // Tests install handlers of their own before the start.
     if (!services().showResults)
         services().showResults = ShowProgramResults;

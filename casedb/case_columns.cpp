@@ -88,10 +88,32 @@ constexpr CaseField kHeaderNumber{
             c.Header[slot] = formatted(row, k.name, pattern);
     }};
 
-template <CircleResult AnalysisResults::*circle, double CircleResult::*member>
+// Parts of none are the circle fit's, which always stands.
+inline constexpr uint8_t kNoPart = 0;
+inline constexpr uint8_t kCircularity = uint8_t(MeasurementPart::Circularity);
+inline constexpr uint8_t kMinZone = uint8_t(MeasurementPart::MinZone);
+inline constexpr uint8_t kIsoH = uint8_t(MeasurementPart::IsoH);
+
+template <uint8_t part>
+Saved partResult(const Case& c, double value)
+{
+    if constexpr (part != kNoPart)
+        return SavedPartResult(c, MeasurementPart(part), value);
+    return value;
+}
+
+template <uint8_t part>
+double loadedPartResult(const StoredRow& row, const char* column, Case& c)
+{
+    if constexpr (part != kNoPart)
+        return LoadedPartResult(row, column, MeasurementPart(part), c);
+    return row.number(column);
+}
+
+template <CircleResult AnalysisResults::*circle, double CircleResult::*member, uint8_t part>
 constexpr CaseField kCircleValue{
-    [](const Column&, const Case& c, const QString&) -> Saved { return c.Results.*circle.*member; },
-    [](const Column& k, const StoredRow& row, Case& c) { c.Results.*circle.*member = row.number(k.name); }};
+    [](const Column&, const Case& c, const QString&) -> Saved { return partResult<part>(c, c.Results.*circle.*member); },
+    [](const Column& k, const StoredRow& row, Case& c) { c.Results.*circle.*member = loadedPartResult<part>(row, k.name, c); }};
 
 // The centre of the least-squares circle is also the error model's centre. The record is packed:
 // its members are named, never reached through a pointer.
@@ -111,11 +133,15 @@ constexpr CaseField kCentreOffset{
         }
     }};
 
-// Null in a row older than the ISO values: 0.
-template <double IsoResults::*member>
+// Null, in a row older than the ISO values too, loads as 0 and marks the part that a Null marks
+// (IsoGb's none: a row older than it holds the minimum zone, whose own columns mark that part).
+template <double IsoResults::*member, uint8_t part, uint8_t markedByNull = part>
 constexpr CaseField kIsoValue{
-    [](const Column&, const Case& c, const QString&) -> Saved { return c.Results.Iso.*member; },
-    [](const Column& k, const StoredRow& row, Case& c) { c.Results.Iso.*member = row.numberOr(k.name, 0); }};
+    [](const Column&, const Case& c, const QString&) -> Saved { return partResult<part>(c, c.Results.Iso.*member); },
+    [](const Column& k, const StoredRow& row, Case& c) {
+        c.Results.Iso.*member = markedByNull == kNoPart ? row.numberOr(k.name, 0)
+                                                        : loadedPartResult<markedByNull>(row, k.name, c);
+    }};
 
 template <int index, bool horizontal>
 constexpr CaseField kProfile{
@@ -339,23 +365,23 @@ constexpr Column kMeasureHead[] = {
     {col::Calced, T::YesNo, 0, false, &kCalced},
     {col::CentreOffV, T::Double, 0, false, &kCentreOffset<true>},
     {col::CentreOffH, T::Double, 0, false, &kCentreOffset<false>},
-    {col::Circularity, T::Double, 0, false, &kCircleValue<&R::LscResult, &C::Circularity>},
-    {col::CircMax, T::Double, 0, false, &kCircleValue<&R::LscResult, &C::Max>},
-    {col::CircMaxPoint, T::Double, 0, false, &kCircleValue<&R::LscResult, &C::MaxPos>},
-    {col::CircMin, T::Double, 0, false, &kCircleValue<&R::LscResult, &C::Min>},
-    {col::CircMinPoint, T::Double, 0, false, &kCircleValue<&R::LscResult, &C::MinPos>},
-    {col::LSCRadius, T::Double, 0, false, &kCircleValue<&R::LscResult, &C::Radius>},
-    {col::MZCCentreOffV, T::Double, 0, false, &kCircleValue<&R::MzcResult, &C::CentreV>},
-    {col::MZCCentreOffH, T::Double, 0, false, &kCircleValue<&R::MzcResult, &C::CentreH>},
-    {col::MZClarity, T::Double, 0, false, &kCircleValue<&R::MzcResult, &C::Circularity>},
-    {col::MZCMax, T::Double, 0, false, &kCircleValue<&R::MzcResult, &C::Max>},
-    {col::MZCMaxPoint, T::Double, 0, false, &kCircleValue<&R::MzcResult, &C::MaxPos>},
-    {col::MZCMin, T::Double, 0, false, &kCircleValue<&R::MzcResult, &C::Min>},
-    {col::MZCMinPoint, T::Double, 0, false, &kCircleValue<&R::MzcResult, &C::MinPos>},
-    {col::MZCRadius, T::Double, 0, false, &kCircleValue<&R::MzcResult, &C::Radius>},
-    {col::IsoH, T::Double, 0, false, &kIsoValue<&IsoResults::IsoH>},
-    {col::IsoGb, T::Double, 0, false, &kIsoValue<&IsoResults::IsoGb>},
-    {col::IsoD, T::Double, 0, false, &kIsoValue<&IsoResults::IsoD>},
+    {col::Circularity, T::Double, 0, false, &kCircleValue<&R::LscResult, &C::Circularity, kCircularity>},
+    {col::CircMax, T::Double, 0, false, &kCircleValue<&R::LscResult, &C::Max, kCircularity>},
+    {col::CircMaxPoint, T::Double, 0, false, &kCircleValue<&R::LscResult, &C::MaxPos, kCircularity>},
+    {col::CircMin, T::Double, 0, false, &kCircleValue<&R::LscResult, &C::Min, kCircularity>},
+    {col::CircMinPoint, T::Double, 0, false, &kCircleValue<&R::LscResult, &C::MinPos, kCircularity>},
+    {col::LSCRadius, T::Double, 0, false, &kCircleValue<&R::LscResult, &C::Radius, kNoPart>},
+    {col::MZCCentreOffV, T::Double, 0, false, &kCircleValue<&R::MzcResult, &C::CentreV, kMinZone>},
+    {col::MZCCentreOffH, T::Double, 0, false, &kCircleValue<&R::MzcResult, &C::CentreH, kMinZone>},
+    {col::MZClarity, T::Double, 0, false, &kCircleValue<&R::MzcResult, &C::Circularity, kMinZone>},
+    {col::MZCMax, T::Double, 0, false, &kCircleValue<&R::MzcResult, &C::Max, kMinZone>},
+    {col::MZCMaxPoint, T::Double, 0, false, &kCircleValue<&R::MzcResult, &C::MaxPos, kMinZone>},
+    {col::MZCMin, T::Double, 0, false, &kCircleValue<&R::MzcResult, &C::Min, kMinZone>},
+    {col::MZCMinPoint, T::Double, 0, false, &kCircleValue<&R::MzcResult, &C::MinPos, kMinZone>},
+    {col::MZCRadius, T::Double, 0, false, &kCircleValue<&R::MzcResult, &C::Radius, kMinZone>},
+    {col::IsoH, T::Double, 0, false, &kIsoValue<&IsoResults::IsoH, kIsoH>},
+    {col::IsoGb, T::Double, 0, false, &kIsoValue<&IsoResults::IsoGb, kMinZone, kNoPart>},
+    {col::IsoD, T::Double, 0, false, &kIsoValue<&IsoResults::IsoD, kNoPart>},
 };
 
 constexpr Column kMeasureTail[] = {
@@ -450,6 +476,19 @@ constexpr bool IsMeasureColumn(std::string_view name)
 } // namespace
 
 static_assert(std::ranges::all_of(kTrendResultColumns, IsMeasureColumn), "the trend follows stored columns only");
+
+QVariant SavedPartResult(const Case& c, MeasurementPart part, double value)
+{
+    return c.Results.failed(part) ? QVariant(QMetaType(QMetaType::Double)) : QVariant(value);
+}
+
+double LoadedPartResult(const StoredRow& row, const char* column, MeasurementPart part, Case& c)
+{
+    if (!row.isNull(column))
+        return row.number(column);
+    c.Results.markFailed(part);
+    return 0;
+}
 
 std::optional<QVariant> SavedValue(const Column& column, const Case& c, const QString& session)
 {

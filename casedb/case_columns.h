@@ -13,11 +13,13 @@
 #include <QVariant>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <span>
 
 namespace sarvo {
 struct Case;
+enum class MeasurementPart : uint8_t;
 struct ErrorParamField;
 struct ErrorParams;
 }
@@ -183,6 +185,12 @@ std::optional<QVariant> SavedValue(const Column& column, const Case& c, const QS
 // when withResults. Raises AppError on a Null where a save always writes a value, a number out of
 // range or an unreadable date.
 void LoadMeasureColumns(const StoredRow& row, Case& c, bool withResults);
+
+// A result of a part of the measurement step as stored: Null, the missing result, when the part
+// failed, so that no half-made or earlier value is stored; a Null loads as 0 with the part
+// marked failed.
+QVariant SavedPartResult(const Case& c, MeasurementPart part, double value);
+double LoadedPartResult(const StoredRow& row, const char* column, MeasurementPart part, Case& c);
 
 // The error parameter a column of that name holds (Measure and Reliability name them alike);
 // raises AppError for any other name.

@@ -90,9 +90,9 @@ void readRuns(const CaseStore& store, int32_t measId, Case& c, bool withIso)
                 throw AppError::subscriptOutOfRange();
             if (withIso) {
                 IsoResults& iso = c.Results.Iso;
-                iso.IsoG[i] = r.numberOr(col::IsoG, 0);
-                iso.IsoFmin[i] = r.numberOr(col::IsoFmin, 0);
-                iso.IsoFmax[i] = r.numberOr(col::IsoFmax, 0);
+                iso.IsoG[i] = LoadedPartResult(r, col::IsoG, MeasurementPart::IsoG, c);
+                iso.IsoFmin[i] = LoadedPartResult(r, col::IsoFmin, MeasurementPart::IsoF, c);
+                iso.IsoFmax[i] = LoadedPartResult(r, col::IsoFmax, MeasurementPart::IsoF, c);
             }
         }
         for (int run = 1; run <= runs; ++run) {

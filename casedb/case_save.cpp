@@ -205,8 +205,9 @@ void writeRuns(const QSqlDatabase& db, const Case& c, int measId)
     for (int r = 1; r <= d.RunCount; ++r) {
         const auto i = static_cast<std::size_t>(r);
         const QVariantList values{measId, r, int(d.RunDirection[i]), int(d.RunTargets[i]), d.GaugeTemp[i],
-                                  d.MachineTemp[i], iso.IsoG[i], iso.IsoFmin[i], iso.IsoFmax[i],
-                                  singleValue(d.RunFeedrate[i])};
+                                  d.MachineTemp[i], SavedPartResult(c, MeasurementPart::IsoG, iso.IsoG[i]),
+                                  SavedPartResult(c, MeasurementPart::IsoF, iso.IsoFmin[i]),
+                                  SavedPartResult(c, MeasurementPart::IsoF, iso.IsoFmax[i]), singleValue(d.RunFeedrate[i])};
         for (int k = 0; k < values.size(); ++k)
             query.bindValue(k, values[k]);
         run(query);

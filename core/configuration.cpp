@@ -26,6 +26,9 @@ constexpr int32_t kHighestBaseAddress = 0xCFF00;
 constexpr int32_t kIoAddressLimit = 0x500;
 constexpr double kHighestInterrupt = 15;
 
+constexpr char kGaugeCoefficientField[] = "Gauge Expansion Coefficient";
+constexpr char kCalibratorCoefficientField[] = "Calibrator Expansion Coefficient";
+
 const QString kCoefficientPattern = QStringLiteral("##0.0");
 const QString kScaleFactorPattern = QStringLiteral("0.000000");
 
@@ -118,23 +121,39 @@ double ConfigurationModel::coefficientOf(const Shown& shown, const QString& text
     return celsius ? typed : typed * kPerCelsiusOfFahrenheit;
 }
 
-void ConfigurationModel::switchTemperatureUnit(ConfigurationEntries& entries, bool celsius)
+std::optional<ConfigurationRejection> ConfigurationModel::switchTemperatureUnit(ConfigurationEntries& entries,
+                                                                               bool celsius)
 {
     if (entries.celsius == celsius)
-        return;
-    const auto convert = [&](Shown& shown, QString& text, const QList<double>& list) {
-        // A text that is no number stays for OK to refuse; the value behind the box moves on.
-        if (text != shown.text && !IsNumericText(text)) {
+        return std::nullopt;
+    using Box = ConfigurationRejection::Box;
+    std::optional<ConfigurationRejection> refused;
+    const auto convert = [&](Box box, const char* field, Shown& shown, QString& text, const QList<double>& list) {
+        // A text that is no number stays for OK to refuse; the value behind the box moves on. So
+        // does a second coefficient that is none, once the first has been refused.
+        const std::optional<double> perCelsius =
+            text == shown.text || IsNumericText(text) ? std::optional(coefficientOf(shown, text, entries.celsius, list))
+                                                      : std::nullopt;
+        const bool usable = perCelsius && IsUsableValue(ValueKind::Coefficient, *perCelsius);
+        if (!usable && (!perCelsius || refused)) {
             shown.text = coefficientText(shown.value, celsius);
             return;
         }
-        const double perCelsius = coefficientOf(shown, text, entries.celsius, list);
-        shown = {perCelsius, coefficientText(perCelsius, celsius)};
+        if (!usable) {
+            // Refused before it is converted: the box shows its value before, in the new unit.
+            refused = ConfigurationRejection{box, InvalidValueText(QString::fromLatin1(field), text), {}};
+            shown.text = coefficientText(shown.value, celsius);
+            text = refused->resetText = shown.text;
+            return;
+        }
+        shown = {*perCelsius, coefficientText(*perCelsius, celsius)};
         text = shown.text;
     };
-    convert(gauge_, entries.gaugeCoefficient, kGaugeCoefficients);
-    convert(calibrator_, entries.calibratorCoefficient, kCalibratorCoefficients);
+    convert(Box::GaugeCoefficient, kGaugeCoefficientField, gauge_, entries.gaugeCoefficient, kGaugeCoefficients);
+    convert(Box::CalibratorCoefficient, kCalibratorCoefficientField, calibrator_, entries.calibratorCoefficient,
+            kCalibratorCoefficients);
     entries.celsius = celsius;
+    return refused;
 }
 
 QString ConfigurationModel::reliabilityText(const QString& typed) const
@@ -162,23 +181,22 @@ ConfigurationResult ConfigurationModel::accept(const ConfigurationEntries& e, co
         const QString& before;
         std::optional<Coefficient> coefficient;
     } numberBoxes[] = {
-        {Box::GaugeCoefficient, "Gauge Expansion Coefficient", e.gaugeCoefficient, gauge_.text,
+        {Box::GaugeCoefficient, kGaugeCoefficientField, e.gaugeCoefficient, gauge_.text,
          Coefficient{gauge_, kGaugeCoefficients}},
-        {Box::CalibratorCoefficient, "Calibrator Expansion Coefficient", e.calibratorCoefficient, calibrator_.text,
+        {Box::CalibratorCoefficient, kCalibratorCoefficientField, e.calibratorCoefficient, calibrator_.text,
          Coefficient{calibrator_, kCalibratorCoefficients}},
         {Box::ScaleFactor, "Scale Factor", e.scaleFactor, scaleFactor_.text, std::nullopt},
         {Box::StaticCount, "Static Measurements / Point", e.staticCount, initial_.staticCount, std::nullopt},
         {Box::Reliability, "Reliability of Ball Bar", e.reliability, reliability_.text, std::nullopt},
     };
+    // Every box, also one showing what it showed: its value may have come in through a unit switch.
     for (const auto& number : numberBoxes) {
-        if (number.typed == number.before)
-            continue;
         // A coefficient the temperature compensation cannot work with is refused as the start
         // refuses it in the settings file.
-        if (!IsNumericText(number.typed)
+        if ((number.typed != number.before && !IsNumericText(number.typed))
             || (number.coefficient
-                && !IsUsableExpansionCoefficient(
-                    coefficientOf(number.coefficient->shown, number.typed, e.celsius, number.coefficient->list)))) {
+                && !IsUsableValue(ValueKind::Coefficient, coefficientOf(number.coefficient->shown, number.typed,
+                                                                         e.celsius, number.coefficient->list)))) {
             result.rejection = {number.box, InvalidValueText(QString::fromLatin1(number.field), number.typed), number.before};
             return result;
         }

@@ -72,8 +72,10 @@ public:
     static QStringList ioAddressList();
     static QStringList interruptList();
 
-    // Shows both coefficients of the entries in the other unit; the values behind them stay.
-    void switchTemperatureUnit(ConfigurationEntries& entries, bool celsius);
+    // Shows both coefficients of the entries in the other unit; the values behind them stay. A
+    // typed coefficient that is no coefficient (ValueKind::Coefficient) is refused before it is
+    // converted: its box shows the value it showed before, in the new unit.
+    std::optional<ConfigurationRejection> switchTemperatureUnit(ConfigurationEntries& entries, bool celsius);
     // The reliability box rewritten when it is left: its number in the display format; a text that
     // is no number stays for OK to refuse.
     QString reliabilityText(const QString& typed) const;

@@ -1,9 +1,20 @@
 #include "core/number_text.h"
 
 #include "core/language_db.h"
+#include "core/units.h"
 #include "core/utilities.h"
 
+#include <cmath>
+#include <limits>
+
 namespace sarvo {
+
+namespace {
+
+constexpr double kLongestLengthMm = 100000; // 100 m
+constexpr double kSingleRange = std::numeric_limits<float>::max();
+
+} // namespace
 
 bool IsNumericText(const QString& text)
 {
@@ -13,6 +24,59 @@ bool IsNumericText(const QString& text)
 QString InvalidValueText(const QString& field, const QString& text)
 {
     return Translate(QStringLiteral("Invalid Value.")) + QLatin1Char(' ') + Translate(field) + QStringLiteral(" = ") + text;
+}
+
+bool IsUsableValue(ValueKind kind, double value)
+{
+    if (!std::isfinite(value))
+        return false;
+    switch (kind) {
+    case ValueKind::Number:
+        return true;
+    case ValueKind::Length:
+        return std::fabs(value) <= kLongestLengthMm;
+    case ValueKind::Temperature:
+        return IsUsableTemperature(value);
+    case ValueKind::Coefficient:
+        return IsUsableExpansionCoefficient(value);
+    case ValueKind::Feedrate:
+    case ValueKind::Angle:
+        return std::fabs(value) <= kSingleRange;
+    }
+    return false;
+}
+
+ShownUnits ShownUnitsOf(const UnitState& units, const Settings& settings)
+{
+    return {units.LargeFactor, TemperaturesInCelsius(settings)};
+}
+
+std::optional<double> ValueOfText(ValueKind kind, const QString& text, const ShownUnits& shown)
+{
+    const std::optional<double> number = ParseNumber(text);
+    if (!number)
+        return std::nullopt;
+    double value = *number;
+    switch (kind) {
+    case ValueKind::Length:
+    case ValueKind::Feedrate:
+        value /= shown.largeFactor;
+        break;
+    case ValueKind::Temperature:
+        if (!shown.celsius)
+            value = (value - 32) * (5.0 / 9.0); // as TempToCelsius
+        break;
+    case ValueKind::Coefficient:
+        if (!shown.celsius)
+            value = value * 9 / 5;
+        break;
+    case ValueKind::Number:
+    case ValueKind::Angle:
+        break;
+    }
+    if (!IsUsableValue(kind, value))
+        return std::nullopt;
+    return value;
 }
 
 } // namespace sarvo

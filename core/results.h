@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <type_traits>
 
 namespace sarvo {
@@ -205,6 +206,12 @@ struct AnalysisResults {
 
     bool failed(MeasurementPart part) const { return (FailedMeasurementParts & uint8_t(part)) != 0; }
     void markFailed(MeasurementPart part) { FailedMeasurementParts |= uint8_t(part); }
+    // A value of a part: nothing when the part failed, so that no half-made or earlier value is
+    // shown, printed or stored as its result.
+    std::optional<double> partValue(MeasurementPart part, double value) const
+    {
+        return failed(part) ? std::nullopt : std::optional<double>(value);
+    }
 
     // The runs changed or were put back as read: no result describes them any more.
     void invalidate()

@@ -521,7 +521,8 @@ GraphOutcome DrawGraphPicture(Canvas& canvas, const Case& c, double& graphScale,
 
     if (request.polar) {
         MakePolarGraph(canvas, c, scale, request, outcome);
-        if (request.showMzc)
+        // A minimum zone that failed has no circles to show.
+        if (request.showMzc && !c.Results.failed(MeasurementPart::MinZone))
             DrawMzcCircles(canvas, c, scale);
     } else {
         MakeLinearGraph(canvas, c, scale, request, units, outcome);

@@ -303,25 +303,36 @@ private:
         endLine();
     }
 
+    // A value of a part of the measurement step that failed is not available: printed blank.
+    QString partVal(MeasurementPart part, double um) const
+    {
+        const std::optional<double> value = c_.Results.partValue(part, um);
+        return value ? smallVal(*value) : QString();
+    }
+
     void isoBlock()
     {
-        const IsoResults& iso = c_.Results.Iso;
+        using Part = MeasurementPart;
+        const AnalysisResults& res = c_.Results;
+        const IsoResults& iso = res.Iso;
         label(1, Translate(QStringLiteral("ISO230-4 results")));
         endLine();
-        if (iso.IsoGb != 0) {
+        if (iso.IsoGb != 0 || res.failed(Part::MinZone)) {
             label(1, Translate(QStringLiteral("Bi-dir. circular deviation G(b)")) + u':');
-            value(2, smallVal(iso.IsoGb));
+            value(2, partVal(Part::MinZone, iso.IsoGb));
             label(3, Translate(QStringLiteral("Bi-dir. mean rad. deviation D")) + u':');
             value(4, smallVal(iso.IsoD));
             endLine();
         }
         for (int r = 1; r <= c_.Data.RunCount; ++r) {
             const auto i = std::size_t(r);
-            if (iso.IsoG[i] == 0 && iso.IsoFmin[i] == 0 && iso.IsoFmax[i] == 0)
+            const double g = res.partValue(Part::IsoG, iso.IsoG[i]).value_or(0);
+            const bool deviation = !res.failed(Part::IsoF) && (iso.IsoFmin[i] != 0 || iso.IsoFmax[i] != 0);
+            if (g == 0 && !deviation)
                 continue;
             label(1, Translate(QStringLiteral("Circular Deviation G")) + runLabel(r));
-            value(2, smallVal(iso.IsoG[i]));
-            if (iso.IsoFmin[i] != 0 || iso.IsoFmax[i] != 0) {
+            value(2, partVal(Part::IsoG, iso.IsoG[i]));
+            if (deviation) {
                 label(3, Translate(QStringLiteral("Radial Deviation F")) + runLabel(r));
                 valuePieces(4, {{Translate(QStringLiteral("min")) + QStringLiteral(": "), 8},
                                 {fmt(iso.IsoFmin[i] * u_.SmallFactor, u_.SmallFormat), 10},
@@ -336,9 +347,9 @@ private:
     {
         const QString circularity = Translate(QStringLiteral("Circularity"));
         label(1, circularity + QStringLiteral(" LSC:"));
-        value(2, smallVal(c_.Results.LscResult.Circularity));
+        value(2, partVal(MeasurementPart::Circularity, c_.Results.LscResult.Circularity));
         label(3, circularity + QStringLiteral(" MZC:"));
-        value(4, smallVal(c_.Results.MzcResult.Circularity));
+        value(4, partVal(MeasurementPart::MinZone, c_.Results.MzcResult.Circularity));
         endLine();
     }
 
@@ -554,7 +565,7 @@ private:
             page_.line(QPointF(cx + t * k, cy - half), QPointF(cx + t * k, cy + half));
         }
 
-        if (request_.mzcCircles) {
+        if (request_.mzcCircles && !c_.Results.failed(MeasurementPart::MinZone)) {
             page_.setClip(QRectF(QPointF(1.5, y0), QPointF(left_ + width_, std::min(height_ - 3 * th, traceFloor_))));
             page_.setForeColor(kZone);
             const CircleResult& mzc = c_.Results.MzcResult;

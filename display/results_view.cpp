@@ -172,26 +172,38 @@ private:
             view_.pageEnabled[static_cast<std::size_t>(ResultPage::Servo)] = false;
     }
 
-    // The circle evaluations come before the error model, so they stand also after a failed fit.
+    // The circle evaluations come before the error model, so they stand also after a failed fit;
+    // a value of a part of the measurement that failed is blank.
+    QString smallOf(MeasurementPart part, double um) const
+    {
+        const std::optional<double> value = c_.Results.partValue(part, um);
+        return value ? small(*value) : QString();
+    }
+    QString degreesOf(MeasurementPart part, double degrees) const
+    {
+        const std::optional<double> value = c_.Results.partValue(part, degrees);
+        return value ? format(*value, QStringLiteral("##0")) : QString();
+    }
+
     void circularity()
     {
+        using Part = MeasurementPart;
         const CircleResult& lsc = c_.Results.LscResult;
         const CircleResult& mzc = c_.Results.MzcResult;
         set("LblCentH", 0, small(e_.CentreH));
         set("LblCentV", 0, small(e_.CentreV));
-        set("LblCentH", 1, small(mzc.CentreH));
-        set("LblCentV", 1, small(mzc.CentreV));
-        set("LblCirV", 0, small(lsc.Circularity));
-        set("LblCirV", 1, small(mzc.Circularity));
-        set("LblCirV", 2, small(lsc.Circularity));
-        set("LblCirV", 3, small(lsc.Circularity));
-        const QString degrees = QStringLiteral("##0");
-        set("LblCirMaV", -1, small(lsc.Max));
-        set("LblCirMaP", 0, format(lsc.MaxPos, degrees));
-        set("LblCirMaP", 1, format(mzc.MaxPos, degrees));
-        set("LblCirMiV", -1, small(lsc.Min));
-        set("LblCirMiP", 0, format(lsc.MinPos, degrees));
-        set("LblCirMiP", 1, format(mzc.MinPos, degrees));
+        set("LblCentH", 1, smallOf(Part::MinZone, mzc.CentreH));
+        set("LblCentV", 1, smallOf(Part::MinZone, mzc.CentreV));
+        set("LblCirV", 0, smallOf(Part::Circularity, lsc.Circularity));
+        set("LblCirV", 1, smallOf(Part::MinZone, mzc.Circularity));
+        set("LblCirV", 2, smallOf(Part::Circularity, lsc.Circularity));
+        set("LblCirV", 3, smallOf(Part::Circularity, lsc.Circularity));
+        set("LblCirMaV", -1, smallOf(Part::Circularity, lsc.Max));
+        set("LblCirMaP", 0, degreesOf(Part::Circularity, lsc.MaxPos));
+        set("LblCirMaP", 1, degreesOf(Part::MinZone, mzc.MaxPos));
+        set("LblCirMiV", -1, smallOf(Part::Circularity, lsc.Min));
+        set("LblCirMiP", 0, degreesOf(Part::Circularity, lsc.MinPos));
+        set("LblCirMiP", 1, degreesOf(Part::MinZone, mzc.MinPos));
     }
 
     // The mean of the two steps of an axis when both were found, else the one found; blank only
@@ -218,7 +230,8 @@ private:
         const QString lscRadius = longer(c_.Results.LscResult.Radius);
         set("LblBestR", 0, lscRadius);
         set("LblBestR", 2, lscRadius);
-        set("LblBestR", 1, longer(c_.Results.MzcResult.Radius));
+        const std::optional<double> mzcRadius = c_.Results.partValue(MeasurementPart::MinZone, c_.Results.MzcResult.Radius);
+        set("LblBestR", 1, mzcRadius ? longer(*mzcRadius) : QString());
     }
 
     void squareness()
@@ -299,16 +312,18 @@ private:
     void iso()
     {
         const IsoResults& iso = c_.Results.Iso;
-        auto value = [this](double um) { return um != 0 ? small(um) : QString(); };
-        set("LblIsoGb", -1, value(iso.IsoGb));
+        using Part = MeasurementPart;
+        const AnalysisResults& res = c_.Results;
+        auto value = [this](std::optional<double> um) { return um && *um != 0 ? small(*um) : QString(); };
+        set("LblIsoGb", -1, value(res.partValue(Part::MinZone, iso.IsoGb)));
         set("lblIsoD", -1, value(iso.IsoD));
         const int runs = shownRuns();
         for (int row = 0; row < kShownRuns; ++row) {
             const bool shown = row < runs;
             const auto run = static_cast<std::size_t>(row + 1);
             set("LblRound", row, shown ? runCaption(row + 1) : QString());
-            set("LblIsoG", row, shown ? value(iso.IsoG[run]) : QString());
-            const bool deviation = shown && (iso.IsoFmin[run] != 0 || iso.IsoFmax[run] != 0);
+            set("LblIsoG", row, shown ? value(res.partValue(Part::IsoG, iso.IsoG[run])) : QString());
+            const bool deviation = shown && !res.failed(Part::IsoF) && (iso.IsoFmin[run] != 0 || iso.IsoFmax[run] != 0);
             set("LblIsoF", row, deviation ? QString(small(iso.IsoFmin[run]) + QStringLiteral(" / ") + small(iso.IsoFmax[run])) : QString());
             show("PnlIsoG", row, shown);
             show("PnlIsoF", row, shown);

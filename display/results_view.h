@@ -77,7 +77,8 @@ struct ResultsView {
 
 // The results of the case in the display units (units from ComputeUnits, settings for the inch
 // switch). The influence ranking must be current (SetInfluence). Zero terms are blank; while
-// ResultsValid is false only the circularity and ISO values are shown.
+// ResultsValid is false only the circularity and ISO values are shown, and a value of a part of
+// the measurement step that failed is blank (not available).
 ResultsView BuildResultsView(const Case& c, const UnitState& units, const Settings& settings);
 
 // What the view and the window know of a page.

@@ -99,16 +99,16 @@ double ShownExpCoeff(double perCelsius, const Settings& settings)
     return TemperaturesInCelsius(settings) ? perCelsius : perCelsius * 5 / 9;
 }
 
-double StoredExpCoeff(double shownValue, const Settings& settings)
+QString ShownExpCoeffText(double perCelsius, const Settings& settings)
 {
-    return TemperaturesInCelsius(settings) ? shownValue : shownValue * 9 / 5;
+    return FormatNumber(ShownExpCoeff(perCelsius, settings), QStringLiteral("##0.0"));
 }
 
 QStringList TypicalExpCoeffs(const Settings& settings)
 {
     QStringList list;
     for (double perCelsius : {8.0, 9.0, 10.0, 11.0, 11.5})
-        list << FormatNumber(ShownExpCoeff(perCelsius, settings), QStringLiteral("##0.0"));
+        list << ShownExpCoeffText(perCelsius, settings);
     return list;
 }
 
@@ -221,15 +221,20 @@ CaseInfoFailure AcceptCaseInfo(const CaseInfoTexts& texts, Case& openCase, Setti
     settings.MeasuredBy = texts.measuredBy;
     header[HdrBy] = texts.measuredBy;
 
-    // Both read without regard to the locale's separator, as every typed length is.
-    if (!IsNumericText(texts.radius))
+    // Each by the rule of its kind, read without regard to the locale's separator as every typed
+    // number is.
+    const ShownUnits shown = ShownUnitsOf(units, settings);
+    if (!ValueOfText(ValueKind::Length, texts.radius, shown))
         return fail(CaseInfoField::Radius, InvalidValueText(QStringLiteral("Test Radius"), texts.radius));
-    if (!IsNumericText(texts.length))
+    if (!ValueOfText(ValueKind::Length, texts.length, shown))
         return fail(CaseInfoField::Length, InvalidValueText(QStringLiteral("Ball Bar Length"), texts.length));
-    // A coefficient of 0 would silently drop the machine's compensation.
-    if (!IsNumericText(texts.machineExp))
-        return fail(CaseInfoField::MachineExp,
-                    InvalidValueText(QStringLiteral("Machine Expansion Coefficient"), texts.machineExp));
+    // A text read as 0 would silently drop the machine's compensation, and a coefficient the
+    // compensation cannot work with would refuse the run's own file: the box shows the one before.
+    const std::optional<double> machineExp = ValueOfText(ValueKind::Coefficient, texts.machineExp, shown);
+    if (!machineExp)
+        return {CaseInfoField::MachineExp,
+                InvalidValueText(QStringLiteral("Machine Expansion Coefficient"), texts.machineExp),
+                ShownExpCoeffText(settings.MachineExpCoeff, settings)};
     // A length the length box would not keep is the one it would put in its place.
     const float length = keptLengthMm(BarLengthMm(texts.length, settings.Calibration, units), units, settings.UnitsInch);
     // A radius that leaving its box refuses is refused here too, whatever way it came into the
@@ -244,7 +249,7 @@ CaseInfoFailure AcceptCaseInfo(const CaseInfoTexts& texts, Case& openCase, Setti
 
     InsertCalibrationLength(settings.Calibration, length);
     header[HdrLength] = FormatNumber(length, QStringLiteral("###0.000#"));
-    settings.MachineExpCoeff = StoredExpCoeff(StrToDbl(texts.machineExp), settings);
+    settings.MachineExpCoeff = *machineExp;
     return {};
 }
 
@@ -280,7 +285,7 @@ CaseInfoTexts OpeningCaseInfoTexts(const Case& openCase, const Settings& setting
     }
     if (settings.DefaultTestRadius != 0)
         texts.radius = FormatNumber(settings.DefaultTestRadius * units.LargeFactor, units.LongFormat);
-    texts.machineExp = FormatNumber(ShownExpCoeff(settings.MachineExpCoeff, settings), QStringLiteral("##0.0"));
+    texts.machineExp = ShownExpCoeffText(settings.MachineExpCoeff, settings);
     return texts;
 }
 

@@ -37,10 +37,12 @@ QString CutCaseText(const QString& text);
 // The machine's coefficient of its newest stored case, ppm/°C; nullopt for none or an error.
 std::optional<double> LastMachineExpCoeff(const casedb::CaseStore& store, const QString& machine);
 
-// Coefficients: stored per °C, shown per °F when temperatures are Fahrenheit.
+// Coefficients: stored per °C, shown per °F when temperatures are Fahrenheit (a typed one is read
+// by ValueOfText of its kind).
 double ShownExpCoeff(double perCelsius, const Settings& settings);
-double StoredExpCoeff(double shown, const Settings& settings);
-// The five typical coefficients of the list, formatted "##0.0" in the shown unit.
+// A coefficient as the box shows it: "##0.0" in the shown unit.
+QString ShownExpCoeffText(double perCelsius, const Settings& settings);
+// The five typical coefficients of the list, formatted so.
 QStringList TypicalExpCoeffs(const Settings& settings);
 
 // A radius proposed for a bar length (display unit): nearest 10 mm or nearest 0.01 in.

@@ -160,6 +160,35 @@ QString CheckedOvershootWhileTyping(const QString& text)
     return LeadingNumber(text) < 0 ? QStringLiteral("0") : text;
 }
 
+QString LeftFieldText(MeasureField field, const MeasureFieldTexts& texts, const UnitState& units, bool unitsInch)
+{
+    const QString& text = FieldText(texts, field);
+    const QString wholeDegrees = QStringLiteral("###0");
+    switch (field) {
+    case MeasureField::StartPos:
+        return FormatNumber(CheckedStartAngle(text, FieldText(texts, MeasureField::EndPos)), wholeDegrees);
+    case MeasureField::EndPos:
+        return FormatNumber(CheckedEndAngle(text, FieldText(texts, MeasureField::StartPos)), wholeDegrees);
+    case MeasureField::Overshoot:
+        return FormatNumber(static_cast<float>(StrToDbl(text)), wholeDegrees);
+    case MeasureField::Feedrate:
+        return FormatNumber(CheckedFeedrate(text, units.LargeFactor, unitsInch) * units.LargeFactor, units.LargeFormat);
+    case MeasureField::CentreX:
+    case MeasureField::CentreY:
+    case MeasureField::CentreZ:
+        return FormatNumber(StrToDbl(text), units.LargeFormat);
+    case MeasureField::GaugeTemp:
+    case MeasureField::MachineTemp:
+        return FormatNumber(StrToDbl(text), QStringLiteral("##0.0"));
+    }
+    return text;
+}
+
+bool FieldShapesSamplingRates(MeasureField field)
+{
+    return field == MeasureField::StartPos || field == MeasureField::EndPos || field == MeasureField::Feedrate;
+}
+
 std::array<QString, 4> AxisTexts(TestPlane plane)
 {
     switch (plane) {

@@ -3,6 +3,7 @@
 // the axis lists of a plane, the temperature-compensated reading, the calibration state of the
 // bar length and the origin of the last measurement. Lengths are mm, feedrates mm/min.
 
+#include "core/number_text.h"
 #include "core/settings.h"
 #include "core/units.h"
 
@@ -91,6 +92,40 @@ float CheckedStartAngle(const QString& startText, const QString& endText);
 double CheckedFeedrate(const QString& text, double largeFactor, bool unitsInch);
 // A text that starts with a negative number becomes "0" at once.
 QString CheckedOvershootWhileTyping(const QString& text);
+
+// The number fields of the measurement window, one table: the caption a refusal names and the
+// kind of value, whose rule (ValueOfText) every field of the kind applies when it is left and
+// when the start switch is pressed.
+enum class MeasureField { StartPos, EndPos, Overshoot, Feedrate, CentreX, CentreY, CentreZ, GaugeTemp, MachineTemp };
+struct MeasureFieldRule {
+    MeasureField field;
+    const char* caption;
+    ValueKind kind;
+};
+inline constexpr MeasureFieldRule kMeasureFields[] = {
+    {MeasureField::StartPos, "Start Position", ValueKind::Angle},
+    {MeasureField::EndPos, "End Position", ValueKind::Angle},
+    {MeasureField::Overshoot, "Angular Overshoot", ValueKind::Angle},
+    {MeasureField::Feedrate, "Feedrate", ValueKind::Feedrate},
+    {MeasureField::CentreX, "Centre X", ValueKind::Length},
+    {MeasureField::CentreY, "Centre Y", ValueKind::Length},
+    {MeasureField::CentreZ, "Centre Z", ValueKind::Length},
+    {MeasureField::GaugeTemp, "Gauge Temperature", ValueKind::Temperature},
+    {MeasureField::MachineTemp, "Machine Temperature", ValueKind::Temperature},
+};
+
+// The texts of the number fields by field.
+using MeasureFieldTexts = std::array<QString, std::size(kMeasureFields)>;
+inline QString& FieldText(MeasureFieldTexts& texts, MeasureField field) { return texts[std::size_t(field)]; }
+inline const QString& FieldText(const MeasureFieldTexts& texts, MeasureField field) { return texts[std::size_t(field)]; }
+
+// The text a field shows once it is left holding a value of its kind: the angles kept apart by
+// at least 90 degrees within -180 .. 540 and shown whole, the overshoot whole, the feedrate its
+// default when not above 0, the origin in the large format, the temperatures "##0.0" in the
+// unit typed.
+QString LeftFieldText(MeasureField field, const MeasureFieldTexts& texts, const UnitState& units, bool unitsInch);
+// Whether leaving the field changes what the sampling-rate list is built from.
+bool FieldShapesSamplingRates(MeasureField field);
 
 enum class TestPlane { XY, XZ, YZ };
 // The axis texts of a plane by list position: 0, 180, 90 and 270 degrees.

@@ -4,6 +4,7 @@
 #include "core/ini_file.h"
 #include "core/language_db.h"
 #include "core/utilities.h"
+#include "gui/program_services.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -432,7 +433,8 @@ bool HasStoredPlace(const QWidget& window, const QString& iniFile, const QString
 void SaveFormPlace(const QWidget& window, const QString& iniFile, const QString& placeName)
 {
     QWidget& placed = placedWidget(const_cast<QWidget&>(window));
-    if (placed.isMinimized() || placed.isMaximized())
+    // A settings file the program keeps as it is (told once at the start) gets no place either.
+    if (placed.isMinimized() || placed.isMaximized() || SettingsFileKept())
         return;
     const IniFile ini(iniFile);
     const QString section = Translate(QStringLiteral("Places"));

@@ -1,17 +1,40 @@
 #include "gui/number_fields.h"
 
-#include "core/number_text.h"
-
 #include <QComboBox>
 #include <QLineEdit>
-#include <QVariant>
 
 namespace sarvo {
 
 namespace {
 
-constexpr char kShownNumber[] = "shownNumber";
-constexpr char kFieldName[] = "numberFieldName";
+// What a watched field knows of itself: a child of the field, so it lives as long as the field.
+class NumberWatch : public QObject {
+public:
+    NumberWatch(QLineEdit& field, const QString& name, ValueKind kind, std::function<ShownUnits()> units)
+        : QObject(&field)
+        , name(name)
+        , kind(kind)
+        , units(std::move(units))
+        , shown(field.text())
+    {
+        setObjectName(QStringLiteral("numberWatch"));
+    }
+
+    bool takes(const QString& text) const
+    {
+        return text == shown || ValueOfText(kind, text, units ? units() : ShownUnits{}).has_value();
+    }
+
+    const QString name;
+    const ValueKind kind;
+    const std::function<ShownUnits()> units;
+    QString shown;
+};
+
+NumberWatch* watchOf(const QLineEdit& field)
+{
+    return field.findChild<NumberWatch*>(QStringLiteral("numberWatch"), Qt::FindDirectChildrenOnly);
+}
 
 } // namespace
 
@@ -31,27 +54,34 @@ void RefuseBoxText(QWidget& box, const QString& message, const QString& resetTex
         edit->selectAll();
 }
 
-void WatchNumberField(QLineEdit& field, const QString& fieldName)
+void WatchNumberField(QLineEdit& field, const QString& fieldName, ValueKind kind, std::function<ShownUnits()> units)
 {
-    field.setProperty(kFieldName, fieldName);
-    field.setProperty(kShownNumber, field.text());
+    auto* watch = new NumberWatch(field, fieldName, kind, std::move(units));
     // Texts the program puts in (setText leaves the field unmodified); typing is taken by NumberKept.
-    QObject::connect(&field, &QLineEdit::textChanged, &field, [&field](const QString& text) {
+    QObject::connect(&field, &QLineEdit::textChanged, watch, [&field, watch](const QString& text) {
         if (!field.isModified())
-            field.setProperty(kShownNumber, text);
+            watch->shown = text;
     });
 }
 
 bool NumberKept(QLineEdit& field)
 {
+    NumberWatch* watch = watchOf(field);
     const QString text = field.text();
-    if (IsNumericText(text) || text == field.property(kShownNumber).toString()) {
-        field.setProperty(kShownNumber, text);
+    if (!watch)
+        return IsNumericText(text);
+    if (watch->takes(text)) {
+        watch->shown = text;
         return true;
     }
-    RefuseBoxText(field, InvalidValueText(field.property(kFieldName).toString(), text),
-                  field.property(kShownNumber).toString());
+    RefuseBoxText(field, InvalidValueText(watch->name, text), watch->shown);
     return false;
+}
+
+QString KeptNumberText(const QLineEdit& field)
+{
+    const NumberWatch* watch = watchOf(field);
+    return !watch || watch->takes(field.text()) ? field.text() : watch->shown;
 }
 
 } // namespace sarvo

@@ -31,5 +31,6 @@ bool OpenMeasurementFile(const QString& commandText) { return ask(services().ope
 bool SaveRtb(const QString& fileName) { return ask(services().saveRtb, fileName); }
 bool SaveBrvFile(const QString& fileName) { return ask(services().saveBrvFile, fileName); }
 bool LoadCaseFromDb(int32_t measId) { return ask(services().loadCaseFromDb, measId); }
+bool SettingsFileKept() { return ask(services().settingsFileKept); }
 
 } // namespace sarvo

@@ -25,6 +25,9 @@ struct ProgramServices {
     std::function<bool(const QString& fileName)> saveBrvFile;
     // Case database.
     std::function<bool(int32_t measId)> loadCaseFromDb;
+    // The settings file: whether the program writes nothing into it (it could not be read, or the
+    // program folder is none), so that no window writes its own keys there either.
+    std::function<bool()> settingsFileKept;
 };
 
 ProgramServices& services();
@@ -44,5 +47,6 @@ bool SaveRtb(const QString& fileName);
 bool SaveBrvFile(const QString& fileName);
 // Loads the stored case into the open case; false when it cannot be loaded (already reported).
 bool LoadCaseFromDb(int32_t measId);
+bool SettingsFileKept();
 
 } // namespace sarvo

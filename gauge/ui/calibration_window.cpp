@@ -127,13 +127,17 @@ CalibrationWindow::CalibrationWindow(Settings& settings, const UnitState& units,
     CenterForm(*this);
     TranslateForm(*this);
 
-    connect(txtGaugeTemp_, &QLineEdit::textChanged, this,
-            [this](const QString& text) { model_.setGaugeTemperature(TempToCelsius(text, settings_)); });
-    connect(txtCalTemp_, &QLineEdit::textChanged, this,
-            [this](const QString& text) { model_.setCalibratorTemperature(TempToCelsius(text, settings_)); });
-    WatchNumberField(*txtCalLen_, QStringLiteral("Calibrator Length"));
-    WatchNumberField(*txtGaugeTemp_, QStringLiteral("Gauge Temperature"));
-    WatchNumberField(*txtCalTemp_, QStringLiteral("Calibrator Temperature"));
+    const auto shownUnits = [this] { return ShownUnitsOf(units_, settings_); };
+    WatchNumberField(*txtCalLen_, QStringLiteral("Calibrator Length"), ValueKind::Length, shownUnits);
+    WatchNumberField(*txtGaugeTemp_, QStringLiteral("Gauge Temperature"), ValueKind::Temperature, shownUnits);
+    WatchNumberField(*txtCalTemp_, QStringLiteral("Calibrator Temperature"), ValueKind::Temperature, shownUnits);
+    // The compensation follows each temperature as it is typed, as far as it is one.
+    connect(txtGaugeTemp_, &QLineEdit::textChanged, this, [this] {
+        model_.setGaugeTemperature(TempToCelsius(KeptNumberText(*txtGaugeTemp_), settings_));
+    });
+    connect(txtCalTemp_, &QLineEdit::textChanged, this, [this] {
+        model_.setCalibratorTemperature(TempToCelsius(KeptNumberText(*txtCalTemp_), settings_));
+    });
     connect(txtGaugeTemp_, &QLineEdit::editingFinished, this, [this] { temperatureEdited(txtGaugeTemp_); });
     connect(txtCalTemp_, &QLineEdit::editingFinished, this, [this] { temperatureEdited(txtCalTemp_); });
     connect(txtCalLen_, &QLineEdit::editingFinished, this, &CalibrationWindow::calibratorLengthEdited);
@@ -159,9 +163,17 @@ CalibrationWindow::CalibrationWindow(Settings& settings, const UnitState& units,
     timer_.start();
 }
 
+CalibrationWindow::~CalibrationWindow()
+{
+    // The dialog hides itself once this part of it is gone: the field losing the keyboard then
+    // must not reach a handler here.
+    for (QLineEdit* field : {txtCalLen_, txtGaugeTemp_, txtCalTemp_})
+        field->disconnect(this);
+}
+
 QString CalibrationWindow::gaugeTemperatureText() const
 {
-    return txtGaugeTemp_->text();
+    return KeptNumberText(*txtGaugeTemp_);
 }
 
 void CalibrationWindow::done(int result)
@@ -208,6 +220,11 @@ void CalibrationWindow::calibrate()
 {
     if (model_.selected() < 0 || calibrating_)
         return;
+    // A field still being typed in (a key for the button leaves no field) is refused first.
+    for (QLineEdit* field : {txtCalLen_, txtGaugeTemp_, txtCalTemp_}) {
+        if (!NumberKept(*field))
+            return;
+    }
     const auto store = [this](const GaugeReading& reading) {
         calibrating_ = false;
         cmdSet_->setEnabled(true);

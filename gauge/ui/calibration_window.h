@@ -24,6 +24,7 @@ public:
     // device may be null: no gauge is open. gaugeTempText is the measurement window's field.
     CalibrationWindow(Settings& settings, const UnitState& units, const QString& tempUnitCaption,
                       DeviceThread* device, const QString& gaugeTempText, QWidget* parent = nullptr);
+    ~CalibrationWindow() override;
 
     // For the measurement window's gauge-temperature field when this one closes.
     QString gaugeTemperatureText() const;

@@ -263,6 +263,8 @@ void frmBasic::refuse(const CaseInfoFailure& failure)
     if (!failure.replacement.isEmpty() && field == CaseInfoField::Radius) {
         txtRadius_->setText(failure.replacement);
         showCentreOffset();
+    } else if (!failure.replacement.isEmpty() && field == CaseInfoField::MachineExp) {
+        cboMacExp_->setEditText(failure.replacement);
     }
     QWidget* widget = fieldWidget(field);
     widget->setFocus();

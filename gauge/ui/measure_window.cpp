@@ -304,16 +304,13 @@ void frmMeasure::buildLayout()
     outer->addWidget(lblViewOff);
     outer->addWidget(lblViewOn);
 
-    const std::pair<QLineEdit*, const char*> numberFields[] = {
-        {txtStartPos_, "Start Position"}, {txtEndPos_, "End Position"}, {txtAngularOvershoot_, "Angular Overshoot"},
-        {txtFeedrate_, "Feedrate"},       {txtCenter_[0], "Centre X"},  {txtCenter_[1], "Centre Y"},
-        {txtCenter_[2], "Centre Z"},      {txtGaugeTemp_, "Gauge Temperature"},
-        {txtMacTemp_, "Machine Temperature"}};
-    for (const auto& [field, name] : numberFields)
-        WatchNumberField(*field, QString::fromLatin1(name));
-    connect(txtEndPos_, &QLineEdit::editingFinished, this, &frmMeasure::endLeft);
-    connect(txtStartPos_, &QLineEdit::editingFinished, this, &frmMeasure::startLeft);
-    connect(txtFeedrate_, &QLineEdit::editingFinished, this, &frmMeasure::feedrateLeft);
+    // Every number field is checked by the rule of its kind, in the units it shows.
+    for (const MeasureFieldRule& rule : kMeasureFields) {
+        QLineEdit* field = box(rule.field);
+        WatchNumberField(*field, QString::fromLatin1(rule.caption), rule.kind,
+                         [this] { return ShownUnitsOf(units_, settings_); });
+        connect(field, &QLineEdit::editingFinished, this, [this, which = rule.field] { fieldLeft(which); });
+    }
     connect(txtStartPos_, &QLineEdit::textEdited, this, &frmMeasure::notifyViewSettings);
     connect(txtEndPos_, &QLineEdit::textEdited, this, &frmMeasure::notifyViewSettings);
     connect(txtAngularOvershoot_, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -322,26 +319,6 @@ void frmMeasure::buildLayout()
             txtAngularOvershoot_->setText(checked);
         notifyViewSettings();
     });
-    connect(txtAngularOvershoot_, &QLineEdit::editingFinished, this, [this] {
-        if (!NumberKept(*txtAngularOvershoot_))
-            return;
-        txtAngularOvershoot_->setText(FormatNumber(static_cast<float>(StrToDbl(txtAngularOvershoot_->text())), "###0"));
-        txtAngularOvershoot_->selectAll();
-    });
-    for (QLineEdit* field : txtCenter_)
-        connect(field, &QLineEdit::editingFinished, this, [this, field] {
-            if (!NumberKept(*field))
-                return;
-            field->setText(largeText(StrToDbl(field->text())));
-            field->selectAll();
-        });
-    for (QLineEdit* field : {txtGaugeTemp_, txtMacTemp_})
-        connect(field, &QLineEdit::editingFinished, this, [field] {
-            if (!NumberKept(*field))
-                return;
-            field->setText(FormatNumber(StrToDbl(field->text()), "##0.0"));
-            field->selectAll();
-        });
     const std::pair<QRadioButton*, TestPlane> planes[] = {
         {optXY_, TestPlane::XY}, {optXZ_, TestPlane::XZ}, {optYZ_, TestPlane::YZ}};
     for (const auto& [option, plane] : planes)
@@ -568,8 +545,8 @@ void frmMeasure::tick()
             else if (reading.status != kGaugeNotConnected)
                 faultTold_ = true;
             const double raw = reading.ok() ? reading.mm : 0.0;
-            const double length = LiveLengthMm(raw, case_.Data.ZeroOffset, TempToCelsius(txtGaugeTemp_->text(), settings_),
-                                               TempToCelsius(txtMacTemp_->text(), settings_), settings_);
+            const double length = LiveLengthMm(raw, case_.Data.ZeroOffset, TempToCelsius(KeptNumberText(*txtGaugeTemp_), settings_),
+                                               TempToCelsius(KeptNumberText(*txtMacTemp_), settings_), settings_);
             pnlMeas_->setText(FormatNumber(length * units_.LargeFactor, units_.LongFormat));
             pnlBattery_->setVisible(answer.batteryLow);
             if (answer.reconnected) {
@@ -608,32 +585,48 @@ void frmMeasure::buildSamplingRates()
     cboSamplingRate_->setCurrentIndex(rates.selected);
 }
 
-void frmMeasure::endLeft()
+QLineEdit* frmMeasure::box(MeasureField field) const
 {
-    if (!NumberKept(*txtEndPos_))
-        return;
-    txtEndPos_->setText(FormatNumber(CheckedEndAngle(txtEndPos_->text(), txtStartPos_->text()), "###0"));
-    buildSamplingRates();
-    txtEndPos_->selectAll();
+    switch (field) {
+    case MeasureField::StartPos:
+        return txtStartPos_;
+    case MeasureField::EndPos:
+        return txtEndPos_;
+    case MeasureField::Overshoot:
+        return txtAngularOvershoot_;
+    case MeasureField::Feedrate:
+        return txtFeedrate_;
+    case MeasureField::CentreX:
+        return txtCenter_[0];
+    case MeasureField::CentreY:
+        return txtCenter_[1];
+    case MeasureField::CentreZ:
+        return txtCenter_[2];
+    case MeasureField::GaugeTemp:
+        return txtGaugeTemp_;
+    case MeasureField::MachineTemp:
+        return txtMacTemp_;
+    }
+    return txtStartPos_;
 }
 
-void frmMeasure::startLeft()
+MeasureFieldTexts frmMeasure::keptTexts() const
 {
-    if (!NumberKept(*txtStartPos_))
-        return;
-    txtStartPos_->setText(FormatNumber(CheckedStartAngle(txtStartPos_->text(), txtEndPos_->text()), "###0"));
-    buildSamplingRates();
-    txtStartPos_->selectAll();
+    MeasureFieldTexts texts;
+    for (const MeasureFieldRule& rule : kMeasureFields)
+        FieldText(texts, rule.field) = KeptNumberText(*box(rule.field));
+    return texts;
 }
 
-void frmMeasure::feedrateLeft()
+void frmMeasure::fieldLeft(MeasureField field)
 {
-    if (!NumberKept(*txtFeedrate_))
+    QLineEdit* edit = box(field);
+    if (!NumberKept(*edit))
         return;
-    const double mmPerMin = CheckedFeedrate(txtFeedrate_->text(), units_.LargeFactor, settings_.UnitsInch);
-    txtFeedrate_->setText(largeText(mmPerMin * units_.LargeFactor));
-    buildSamplingRates();
-    txtFeedrate_->selectAll();
+    edit->setText(LeftFieldText(field, keptTexts(), units_, settings_.UnitsInch));
+    if (FieldShapesSamplingRates(field))
+        buildSamplingRates();
+    edit->selectAll();
 }
 
 void frmMeasure::selectPlane(TestPlane plane)
@@ -709,7 +702,7 @@ void frmMeasure::refresh()
 
 void frmMeasure::refreshUnits()
 {
-    const double mmPerMin = StrToDbl(txtFeedrate_->text()) / feedrateFactor_;
+    const double mmPerMin = StrToDbl(KeptNumberText(*txtFeedrate_)) / feedrateFactor_;
     feedrateFactor_ = units_.LargeFactor;
     lblFeedUnit_->setText(units_.LargeCaption + QStringLiteral("/min"));
     txtFeedrate_->setText(largeText(mmPerMin * units_.LargeFactor));
@@ -801,7 +794,7 @@ void frmMeasure::calibrateClicked()
     BusyCursor busy;
     holdLiveReading();
     auto* window = new CalibrationWindow(settings_, units_, TempUnitCaption(settings_, ini_),
-                                         device_->connected() ? device_.get() : nullptr, txtGaugeTemp_->text(), this);
+                                         device_->connected() ? device_.get() : nullptr, KeptNumberText(*txtGaugeTemp_), this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     connect(window, &QDialog::finished, this, [this, window] {
         txtGaugeTemp_->setText(window->gaugeTemperatureText());
@@ -892,6 +885,11 @@ void frmMeasure::switchClicked()
 {
     if (!isEnabled() || chain_->running())
         return;
+    // A field still being typed in (F12 leaves no field) is checked before the run takes it.
+    for (const MeasureFieldRule& rule : kMeasureFields) {
+        if (!NumberKept(*box(rule.field)))
+            return;
+    }
     chain_->press(ini_, cboSamplingRate_->currentIndex());
 }
 
@@ -902,12 +900,15 @@ void frmMeasure::rebuildSamplingRates()
 
 RunFields frmMeasure::fields()
 {
+    // Only texts that hold a value of their kind leave the window.
+    const MeasureFieldTexts texts = keptTexts();
+    const auto text = [&texts](MeasureField field) { return FieldText(texts, field); };
     RunFields fields;
     fields.dynamic = tabType_->currentIndex() == 0;
-    fields.startPos = txtStartPos_->text();
-    fields.endPos = txtEndPos_->text();
-    fields.overshoot = txtAngularOvershoot_->text();
-    fields.feedrate = txtFeedrate_->text();
+    fields.startPos = text(MeasureField::StartPos);
+    fields.endPos = text(MeasureField::EndPos);
+    fields.overshoot = text(MeasureField::Overshoot);
+    fields.feedrate = text(MeasureField::Feedrate);
     fields.startAxisIndex = cboStartAxis_->currentIndex();
     fields.endAxisIndex = cboEndAxis_->currentIndex();
     if (const int item = cboSamplingRate_->currentIndex(); item >= 0)
@@ -917,10 +918,9 @@ RunFields frmMeasure::fields()
     fields.direction = optCW_->isChecked()    ? DirectionChoice::Cw
                        : optCCW_->isChecked() ? DirectionChoice::Ccw
                                               : DirectionChoice::Both;
-    for (int axis = 0; axis < 3; ++axis)
-        fields.centre[axis] = txtCenter_[axis]->text();
-    fields.gaugeTemp = txtGaugeTemp_->text();
-    fields.machineTemp = txtMacTemp_->text();
+    fields.centre = {text(MeasureField::CentreX), text(MeasureField::CentreY), text(MeasureField::CentreZ)};
+    fields.gaugeTemp = text(MeasureField::GaugeTemp);
+    fields.machineTemp = text(MeasureField::MachineTemp);
     return fields;
 }
 

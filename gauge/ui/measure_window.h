@@ -130,9 +130,11 @@ private:
     void tick();
     void showDeviceName(const QString& name);
     void buildSamplingRates();
-    void endLeft();
-    void startLeft();
-    void feedrateLeft();
+    QLineEdit* box(MeasureField field) const;
+    // The number fields' texts, each as NumberKept would keep it.
+    MeasureFieldTexts keptTexts() const;
+    // A number field left: checked by its kind, then shown as the set-up rewrites it.
+    void fieldLeft(MeasureField field);
     void selectPlane(TestPlane plane);
     void selectDirection(QRadioButton* option);
     void loadLastCentre();

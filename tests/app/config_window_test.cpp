@@ -190,6 +190,45 @@ TEST_F(ConfigWindowTest, TextThatIsNoNumberIsRefusedNamingTheFieldAndTheValueSta
     EXPECT_DOUBLE_EQ(app().Settings.GaugeExpCoeff, 12.5);
 }
 
+// A coefficient the compensation cannot work with is refused when the unit switch would convert
+// it, the box showing the coefficient before in the new unit, and at OK whatever way it came in;
+// a real one goes through the switch and is stored.
+TEST_F(ConfigWindowTest, ACoefficientIsCheckedAtTheUnitSwitchAndAtOk)
+{
+    window()->close();
+    app().Settings.GaugeExpCoeff = 11.5;
+    app().Settings.TemperatureUnits = QStringLiteral("Celsius");
+    configure();
+    const struct {
+        const char* typed;
+        Qt::Key unitKey; // Down to Fahrenheit, Up to Celsius
+        const char* shownAfter;
+    } switches[] = {{"1e300", Qt::Key_Down, "6.4"}, {"999999", Qt::Key_Up, "11.5"}, {"-1e6", Qt::Key_Down, "6.4"}};
+    for (const auto& c : switches) {
+        prompts.messages.clear();
+        type("cboGaugeExp", c.typed);
+        QTest::keyClick(control<QComboBox>("cboTempUnits"), c.unitKey);
+        ASSERT_EQ(prompts.messages.size(), 1u) << c.typed;
+        EXPECT_EQ(prompts.messages[0].text, QStringLiteral("Invalid Value. Gauge Expansion Coefficient = %1").arg(c.typed));
+        EXPECT_EQ(control<QComboBox>("cboGaugeExp")->currentText(), c.shownAfter) << c.typed;
+        // OK stores the switch with the coefficient before.
+        prompts.messages.clear();
+        QTest::keyClick(control<QComboBox>("cboGaugeExp")->lineEdit(), Qt::Key_Return);
+        ASSERT_FALSE(loaded());
+        EXPECT_TRUE(prompts.messages.empty());
+        EXPECT_EQ(app().Settings.GaugeExpCoeff, 11.5);
+        configure();
+    }
+    type("cboGaugeExp", "500000"); // per degree Fahrenheit
+    QTest::keyClick(control<QComboBox>("cboTempUnits"), Qt::Key_Up);
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(control<QComboBox>("cboGaugeExp")->currentText(), "900000.0");
+    QTest::keyClick(control<QComboBox>("cboGaugeExp")->lineEdit(), Qt::Key_Return);
+    ASSERT_FALSE(loaded());
+    EXPECT_DOUBLE_EQ(app().Settings.GaugeExpCoeff, 900000);
+    EXPECT_EQ(app().Settings.TemperatureUnits, "Celsius");
+}
+
 // Each typed text the beginning of an entry of its box's list ("10.0", "10.7", "20", "1E0", "10"),
 // which the box must not complete; an I/O address of 0 is refused before.
 TEST_F(ConfigWindowTest, EveryBoxKeepsWhatWasTypedAndOkStoresIt)

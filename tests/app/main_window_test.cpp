@@ -19,6 +19,7 @@
 #include "app/language_window.h"
 #include "app/program_db.h"
 #include "casedb/ui/mac_list_window.h"
+#include "display/ui/view_window.h"
 #include "gui/help_window.h"
 #include "gui/input_window.h"
 #include "gui/progress_window.h"
@@ -378,6 +379,11 @@ TEST_F(MainWindowTest, AFaultOfTheProgramFolderOrItsCaseDatabaseIsToldOnce)
     EXPECT_TRUE(app().State.LangDb.isEmpty());
     EXPECT_EQ(app().Settings.MaxPoints, 2500);
     app().Settings.MeasuredBy = "Ann"; // a change the end would write
+    // A window that keeps its place writes none there either, and says nothing.
+    auto* view = new display::ViewWindow([] { return display::ViewParams{}; }, app().State.IniFile, {});
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->show();
+    view->close();
     main->shutdown();
     EXPECT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(readFile("not a folder"), "x");

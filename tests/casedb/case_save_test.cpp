@@ -274,6 +274,41 @@ TEST_F(SavingACase, AnUncalibratedCaseWithoutOriginsLeavesThoseColumnsEmpty)
     EXPECT_EQ(rel["ScaleV"].toDouble(), paramOf(c.Results.ErrorReliability, "ScaleV"));
 }
 
+// A part of the measurement that failed leaves its values half made: each is stored as Null, the
+// missing result, the others stand; the load takes the Nulls as that part failed.
+TEST_F(SavingACase, AFailedPartOfTheMeasurementIsStoredAsNoValueAndLoadsAsFailed)
+{
+    using Part = MeasurementPart;
+    const struct {
+        Part part;
+        const char* table;
+        std::vector<const char*> columns;
+    } parts[] = {
+        {Part::Circularity, tbl::Measure, {col::Circularity, col::CircMax, col::CircMaxPoint, col::CircMin, col::CircMinPoint}},
+        {Part::MinZone, tbl::Measure, {col::MZClarity, col::MZCCentreOffH, col::MZCRadius, col::MZCMinPoint, col::IsoGb}},
+        {Part::IsoH, tbl::Measure, {col::IsoH}},
+        {Part::IsoG, tbl::Direction, {col::IsoG}},
+        {Part::IsoF, tbl::Direction, {col::IsoFmin, col::IsoFmax}},
+    };
+    int variant = 0;
+    for (const auto& p : parts) {
+        SCOPED_TRACE(int(p.part));
+        Case c = MakeCase(2, 10, variant++);
+        c.Results.markFailed(p.part);
+        const SaveResult saved = save(c);
+        ASSERT_EQ(saved.outcome, SaveOutcome::Saved);
+        const QVariantMap m = row(p.table, saved.measId);
+        for (const char* column : p.columns)
+            EXPECT_TRUE(m[column].isNull()) << column;
+        for (const char* standing : {col::LSCRadius, col::CentreOffH, col::IsoD})
+            EXPECT_FALSE(row(tbl::Measure, saved.measId)[standing].isNull()) << standing;
+        Case loaded;
+        Settings settings;
+        ASSERT_TRUE(LoadCase(store, saved.measId, loaded, settings).ok);
+        EXPECT_EQ(loaded.Results.FailedMeasurementParts, uint8_t(p.part));
+    }
+}
+
 TEST_F(SavingACase, TheDuplicateCheckFindsAwkwardNamesAsStored)
 {
     const QStringList names{"O'Brien's mill", "say \"hi\"; DROP TABLE \"Measure\"; --", "Fräse Größe 3 ✓", ""};

@@ -3,12 +3,15 @@
 #include "core/ini_file.h"
 #include "core/language_db.h"
 #include "core/number_format.h"
+#include "core/number_text.h"
 #include "core/settings.h"
 #include "tests/support/core_test.h"
 
 #include <QLocale>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace sarvo {
 namespace {
@@ -161,6 +164,36 @@ TEST_F(UnitsTemperature, ConversionBothWays)
         use(scale);
         for (double c = -30; c <= 60; c += 0.37)
             EXPECT_NEAR(toCelsius(format(c)), c, 0.05 + 1e-9) << scale << " " << c;
+    }
+}
+
+// A box's text by its kind and the units it is shown in: the value in the program's units, or
+// nothing for no number and for no value of the kind, at the edges of each rule.
+TEST(ValueKinds, ATextIsAValueOfItsKindInTheUnitsItIsShownIn)
+{
+    const ShownUnits metric, inch{.largeFactor = 1 / 25.4, .celsius = false};
+    const struct {
+        ValueKind kind;
+        const char* text;
+        ShownUnits shown;
+        std::optional<double> value;
+    } cases[] = {
+        {ValueKind::Number, "1e300", metric, 1e300},        {ValueKind::Number, "1,250.5", metric, std::nullopt},
+        {ValueKind::Length, "-100000", metric, -100000},    {ValueKind::Length, "100000.1", metric, std::nullopt},
+        {ValueKind::Length, "10", inch, 254},               {ValueKind::Length, "3937.1", inch, std::nullopt},
+        {ValueKind::Temperature, "-273.15", metric, -273.15}, {ValueKind::Temperature, "-300", metric, std::nullopt},
+        {ValueKind::Temperature, "999999", metric, 999999}, {ValueKind::Temperature, "1e6", metric, std::nullopt},
+        {ValueKind::Temperature, "-300", inch, (-300 - 32) * (5.0 / 9.0)}, {ValueKind::Temperature, "-460", inch, std::nullopt},
+        {ValueKind::Coefficient, "-999999", metric, -999999}, {ValueKind::Coefficient, "1e300", metric, std::nullopt},
+        {ValueKind::Coefficient, "5", inch, 9},              {ValueKind::Coefficient, "600000", inch, std::nullopt},
+        {ValueKind::Feedrate, "3e38", metric, 3e38},        {ValueKind::Feedrate, "1e39", metric, std::nullopt},
+        {ValueKind::Angle, "-720", metric, -720},           {ValueKind::Angle, "abc", metric, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::optional<double> value = ValueOfText(c.kind, QString::fromLatin1(c.text), c.shown);
+        ASSERT_EQ(value.has_value(), c.value.has_value()) << int(c.kind) << " " << c.text;
+        if (value)
+            EXPECT_DOUBLE_EQ(*value, *c.value) << int(c.kind) << " " << c.text;
     }
 }
 

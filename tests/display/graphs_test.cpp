@@ -465,6 +465,13 @@ TEST_F(MzcTest, TwoGreenCirclesOverThePolarGraphAboutItsCentre)
     RecordingCanvas linear(QSizeF(800, 800));
     draw(linear);
     EXPECT_TRUE(LinesIn(linear, kGreen).empty());
+    // Nor over the polar graph when the minimum zone failed: it left no values of its own.
+    request.polar = true;
+    c.Results.markFailed(MeasurementPart::MinZone);
+    RecordingCanvas failed(QSizeF(800, 800));
+    draw(failed);
+    EXPECT_TRUE(LinesIn(failed, kGreen).empty());
+    c.Results.FailedMeasurementParts = 0;
 
     // Green on the inner circle's rim of a painted image, 175 pixels right of the centre.
     request.polar = true;

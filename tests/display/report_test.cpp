@@ -551,6 +551,11 @@ TEST_F(ReportTest, ThePolarGraphDrawsEveryRunWithItsDirectionsPenAndBoldLetters)
     EXPECT_EQ(green.size(), 2u * 361u);
     for (const Line& l : green)
         EXPECT_EQ(l.pen.width, 3);
+    // None of a minimum zone that failed.
+    Case failed = DynamicCase();
+    failed.Results.markFailed(MeasurementPart::MinZone);
+    draw(failed);
+    EXPECT_TRUE(linesIn(kGreen).empty());
 }
 
 TEST_F(ReportTest, TheLinearGraphIsPrintedOnlyWhenAsked)

@@ -1300,3 +1300,51 @@ TEST(DumpTest, TheTrendPrintsItsTableAndItsChartPage)
 }
 
 } // namespace sarvo::test
+
+namespace sarvo::test {
+
+// Every reading of the sample a whole 1e30 mm out: the minimum-zone search fails and says so, and
+// none of its values is shown, printed or stored; the least-squares circle stands everywhere.
+TEST(DumpTest, AFailedMinimumZoneIsShownPrintedAndStoredAsNoValue)
+{
+    QTemporaryDir home;
+    QString text = QString::fromLatin1(ReadFileBytes(DataFile("rtb_dynamic_both.rtb")));
+    text.replace(QRegularExpression(QStringLiteral("(?m)^(\\d+)  -?[0-9.]+\r$")), QStringLiteral("\\1  1e30\r"));
+    ASSERT_EQ(text.count("1e30"), 24);
+    const QString source = home.filePath("far.rtb"), pdf = home.filePath("far.pdf");
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toLatin1());
+    file.close();
+
+    const DumpRun shown = dump({"--results", source}, {}, kCLocale);
+    ASSERT_EQ(shown.status, 0);
+    EXPECT_TRUE(shown.err.contains("Formulae(CalcMZC)")) << shown.err.toStdString();
+    for (const char* none : {"LblCirV(1)", "LblCentH(1)", "LblCirMaP(1)", "LblBestR(1)", "LblIsoGb"})
+        EXPECT_TRUE(shown.out.contains(QStringLiteral("result.%1 = \"\"\n").arg(none))) << none;
+    EXPECT_FALSE(shown.out.contains("result.LblCirV(0) = \"\"\n"));
+
+    ASSERT_EQ(dump({"--pdf", pdf, source}, {}, "C.UTF-8").status, 0);
+    const QString page = PdfText(pdf);
+    const qsizetype mzc = page.indexOf("Circularity MZC:");
+    ASSERT_GE(mzc, 0) << page.toStdString();
+    EXPECT_FALSE(page.mid(mzc, page.indexOf(u'\n', mzc) - mzc).contains(QRegularExpression("\\d")));
+
+    ASSERT_EQ(dump({"--save-db", "Far", source}, home.path()).status, 0);
+    {
+        casedb::CaseStore store(QStringLiteral("dump-failed-zone"));
+        store.open(home.filePath(QString::fromLatin1(casedb::kCaseDbFileName)));
+        QSqlQuery q(store.database());
+        ASSERT_TRUE(q.exec("SELECT \"MZClarity\", \"MZCRadius\", \"IsoGb\", \"Circularity\" FROM \"Measure\""));
+        ASSERT_TRUE(q.next());
+        for (int column = 0; column < 3; ++column)
+            EXPECT_TRUE(q.isNull(column)) << column;
+        EXPECT_FALSE(q.isNull(3));
+        q.finish();
+        store.close();
+    }
+    const auto loaded = DumpFields(dump({"--load-db", "last"}, home.path()).out);
+    EXPECT_EQ(loaded.at("LscResult.Circularity"), DumpFields(shown.out).at("LscResult.Circularity"));
+}
+
+} // namespace sarvo::test

@@ -131,30 +131,38 @@ TEST_F(CalibrationWindowTest, InchCalibratorLengthIsKeptInMillimetres)
     EXPECT_EQ(length->text(), QStringLiteral("5.90550"));
 }
 
-// Typed into each box, a number the reading would cut ("1,250.5" reads 1.5) is refused naming its
-// field, as text that is no number is, and the box and the table keep their values.
-TEST_F(CalibrationWindowTest, ABoxRefusesANumberTheReadingWouldCut)
+// Typed into each box, a number the reading would cut ("1,250.5" reads 1.5), or one that is no
+// value of the box's kind, is refused naming its field, as text that is no number is, and the box
+// and the table keep their values; a value of the kind is taken. Calibrate refuses a temperature
+// still being typed alike, before it reads: no offset comes of it.
+TEST_F(CalibrationWindowTest, ABoxRefusesANumberTheReadingWouldCutOrNoValueOfItsKind)
 {
+    settings.TemperatureUnits = QStringLiteral("Celsius");
     settings.GaugeExpCoeff = 11.5; // both temperatures asked for
     settings.CalibratorExpCoeff = 11.5;
     const auto window = open(nullptr);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    const std::pair<const char*, const char*> boxes[] = {
-        {"txtCalLen", "Calibrator Length"}, {"txtGaugeTemp", "Gauge Temperature"}, {"txtCalTemp", "Calibrator Temperature"}};
-    for (const auto& [name, field] : boxes) {
-        for (const char* typed : {"1,250.5", "1,000,000"}) {
-            QLineEdit* box = child<QLineEdit>(*window, name);
-            ASSERT_TRUE(box && box->isEnabled()) << name;
-            const QString shown = box->text();
-            prompts.messages.clear();
-            test::TypeInto(*box, QString::fromLatin1(typed));
-            ASSERT_EQ(prompts.messages.size(), 1u) << name << " " << typed;
-            EXPECT_EQ(prompts.messages[0].text, QStringLiteral("Invalid Value. %1 = %2").arg(field, typed));
-            EXPECT_EQ(box->text(), shown) << name;
-        }
-    }
+    const test::NumberBoxCase boxes[] = {
+        {"txtCalLen", "Calibrator Length", {"1,250.5", "1,000,000", "1e9"}, "150.5"},
+        {"txtGaugeTemp", "Gauge Temperature", {"1,250.5", "1,000,000", "-300", "1e6"}, "-40.5"},
+        {"txtCalTemp", "Calibrator Temperature", {"1,250.5", "-273.2"}, "25"},
+    };
+    for (const test::NumberBoxCase& box : boxes)
+        test::ExpectRefusedThenTaken(*window, box, prompts.messages);
     EXPECT_EQ(settings.Calibration.CalibratorLength[1], 150.5);
+
+    const CalibrationTable before = settings.Calibration;
+    QLineEdit* gaugeTemp = child<QLineEdit>(*window, "txtGaugeTemp");
+    test::TypeInto(*gaugeTemp, QStringLiteral("-300"), false);
+    QTest::keyClick(gaugeTemp, Qt::Key_A, Qt::AltModifier); // the button's key clicks it a moment later
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts.messages.empty(); }, 5000));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, "Invalid Value. Gauge Temperature = -300");
+    EXPECT_EQ(gaugeTemp->text(), "-40.5");
+    EXPECT_EQ(window->gaugeTemperatureText(), "-40.5");
+    EXPECT_EQ(settings.Calibration.LengthOffset, before.LengthOffset);
+    EXPECT_EQ(settings.Calibration.LengthCalibrated, before.LengthCalibrated);
     prompts.messages.clear();
 }
 

@@ -265,7 +265,26 @@ TEST_F(GaugeWindows, CaseInformationRefusesANumberTheReadingWouldCut)
         EXPECT_EQ(prompts.messages[0].text, QStringLiteral("Invalid Value. Machine Expansion Coefficient = %1").arg(typed));
         EXPECT_TRUE(dialog.isVisible());
     }
+    // A coefficient the compensation cannot work with is refused alike, and the box shows the
+    // coefficient before; a valid one is then taken.
+    auto* coefficient = dialog.findChild<QComboBox*>(QStringLiteral("cboMacExp"));
+    settings.MachineExpCoeff = 2.5;
+    for (const char* typed : {"1e300", "-1e6"}) {
+        prompts.messages.clear();
+        test::TypeInto(*dialog.findChild<QLineEdit*>(QStringLiteral("txtRadius")), QStringLiteral("100"));
+        test::TypeInto(*coefficient, QString::fromLatin1(typed), false);
+        QTest::keyClick(coefficient->lineEdit(), Qt::Key_Return);
+        ASSERT_EQ(prompts.messages.size(), 1u) << typed;
+        EXPECT_EQ(prompts.messages[0].text, QStringLiteral("Invalid Value. Machine Expansion Coefficient = %1").arg(typed));
+        EXPECT_EQ(coefficient->currentText(), "2.5");
+        EXPECT_EQ(settings.MachineExpCoeff, 2.5);
+    }
     EXPECT_EQ(acceptedCount, 0);
+    prompts.messages.clear();
+    test::TypeInto(*coefficient, QStringLiteral("999999"), false);
+    QTest::keyClick(coefficient->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(acceptedCount, 1);
+    EXPECT_EQ(settings.MachineExpCoeff, 999999);
 }
 
 TEST_F(GaugeWindows, CaseInformationHintAndInchLengthsComeFromWhatItOpensWith)

@@ -294,6 +294,8 @@ TEST_F(MeasureWindow, WithoutAGaugeTheNominalLengthShowsAndTheWindowCloses)
     settings.Calibration.NominalLength[0] = 150;
     settings.Calibration.LengthOffset[0] = 0.0123f;
     settings.Calibration.LengthCalibrated[0] = true;
+    settings.GaugeExpCoeff = 11.5; // both temperatures asked for
+    settings.MachineExpCoeff = 1;
     QPointer<frmMeasure> window = open();
     // The calibrated length's offset comes off the nominal length.
     EXPECT_NEAR(openCase.Data.ZeroOffset, 0.0123, 1e-6);
@@ -317,19 +319,25 @@ TEST_F(MeasureWindow, WithoutAGaugeTheNominalLengthShowsAndTheWindowCloses)
     view->click();
     EXPECT_EQ(view->text(), "&View");
 
-    // A text that is no number, or one the reading would cut ("1,250.5" reads 1.5), is told naming
-    // the field, which shows its number again.
-    for (const auto& [name, field] : {std::pair{"txtFeedrate", "Feedrate"}, {"txtCenter1", "Centre Y"}}) {
-        for (const char* typed : {"abc", "1,250.5", "1,000,000"}) {
-            auto* box = window->findChild<QLineEdit*>(name);
-            const QString shown = box->text();
-            test::TypeInto(*box, typed);
-            ASSERT_EQ(prompts.messages.size(), 1u) << name << " " << typed;
-            EXPECT_EQ(prompts.messages[0].text, QStringLiteral("Invalid Value. %1 = %2").arg(field, typed));
-            EXPECT_EQ(box->text(), shown);
-            prompts.messages.clear();
-        }
-    }
+    // A text that is no number, one the reading would cut ("1,250.5" reads 1.5), or no value of the
+    // field's kind is told naming the field, which shows its value again; a value of the kind is
+    // taken. The start switch (F12, which leaves no field) refuses a text still being typed alike.
+    const test::NumberBoxCase boxes[] = {
+        {"txtFeedrate", "Feedrate", {"abc", "1,250.5", "1,000,000", "1e39"}, "1e5"},
+        {"txtCenter1", "Centre Y", {"abc", "1,250.5", "200000"}, "-2500"},
+        {"txtGaugeTemp", "Gauge Temperature", {"-300", "1e6"}, "-40.5"},
+        {"txtMacTemp", "Machine Temperature", {"-273.2", "1e300"}, "999999"},
+    };
+    for (const test::NumberBoxCase& box : boxes)
+        test::ExpectRefusedThenTaken(*window, box, prompts.messages);
+    auto* gaugeTemp = window->findChild<QLineEdit*>("txtGaugeTemp");
+    test::TypeInto(*gaugeTemp, "-300", false);
+    QTest::keyClick(gaugeTemp, Qt::Key_F12);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, "Invalid Value. Gauge Temperature = -300");
+    EXPECT_EQ(gaugeTemp->text(), "-40.5");
+    EXPECT_EQ(openCase.Data.RunCount, 0);
+    prompts.messages.clear();
 
     // Closing without runs and without a save changes nothing; Esc closes as the button does.
     QTest::keyClick(window.data(), Qt::Key_Escape);

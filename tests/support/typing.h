@@ -2,12 +2,17 @@
 // Typing into a box as a user does: a click into it, Ctrl+A, the keys, then Tab to leave it (or
 // nothing, to press another key there).
 
+#include "core/utilities.h"
+#include "tests/support/scripted_prompts.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace sarvo::test {
 
@@ -31,6 +36,33 @@ inline void TypeInto(QWidget& box, const QString& text, bool leave = true)
     QTest::keyClicks(field, text);
     if (leave)
         QTest::keyClick(field, Qt::Key_Tab);
+}
+
+// A number box of a window: texts typed into it that are refused, each told once naming the
+// field while the box shows its text before again, and one then taken without a word.
+struct NumberBoxCase {
+    const char* name;
+    const char* field;
+    std::vector<const char*> refused;
+    const char* taken;
+};
+
+inline void ExpectRefusedThenTaken(QWidget& window, const NumberBoxCase& box, ShownMessages& messages)
+{
+    auto* field = window.findChild<QLineEdit*>(QString::fromLatin1(box.name));
+    ASSERT_TRUE(field && field->isEnabled()) << box.name;
+    for (const char* typed : box.refused) {
+        const QString shown = field->text();
+        messages.clear();
+        TypeInto(*field, QString::fromLatin1(typed));
+        ASSERT_EQ(messages.size(), 1u) << box.name << " " << typed;
+        EXPECT_EQ(messages[0].text, QStringLiteral("Invalid Value. %1 = %2").arg(box.field, typed));
+        EXPECT_EQ(field->text(), shown) << box.name;
+    }
+    messages.clear();
+    TypeInto(*field, QString::fromLatin1(box.taken));
+    EXPECT_TRUE(messages.empty()) << box.name;
+    EXPECT_DOUBLE_EQ(StrToDbl(field->text()), StrToDbl(QString::fromLatin1(box.taken))) << box.name;
 }
 
 } // namespace sarvo::test
