@@ -140,7 +140,7 @@ void applyHeader(Case& c, const B5rParts& p, const ReadContext& ctx)
     const pugi::xml_node plane = SelectNode(p.spec, "descendant::PLANE");
     h[HdrPlane] = plane ? PlaneText(requiredAttribute(plane, "TEST_PLANE")) : QStringLiteral("xy");
 
-    const double feedrate = SingleRangeValue(numberOr(p.spec, "descendant::PROGRAMMED_FEEDRATE", 400.0),
+    const double feedrate = FeedrateValue(numberOr(p.spec, "descendant::PROGRAMMED_FEEDRATE", 400.0),
                                              QStringLiteral("PROGRAMMED_FEEDRATE"));
     h[HdrFeedrate] = FixedText(feedrate, "#####0");
 

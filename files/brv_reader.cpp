@@ -139,7 +139,7 @@ void applyHeader(Case& c, const BrvDocument& doc, const ReadContext& ctx)
     h[HdrBy] = XmlTextOr(root, "descendant::OPERATOR", QString());
     h[HdrLength] = FixedText(d.BallBarLength, "###0.000#");
     h[HdrPlane] = PlaneText(wordOf(spec, "descendant::PLANE").value_or(QStringLiteral("xy")));
-    h[HdrFeedrate] = FixedText(SingleRangeValue(numberOr(spec, "descendant::FEEDRATE", 400.0), QStringLiteral("FEEDRATE")),
+    h[HdrFeedrate] = FixedText(FeedrateValue(numberOr(spec, "descendant::FEEDRATE", 400.0), QStringLiteral("FEEDRATE")),
                                "#####0");
     const auto dynamic = wordOf(spec, "descendant::DYNAMIC");
     d.Dynamic = !dynamic || *dynamic == u"true";

@@ -102,7 +102,7 @@ RunFacts applyHeader(Case& c, const ReadContext& ctx)
     h[HdrLength] = FixedText(d.BallBarLength, "###0.000");
     const qsizetype dot = fileName.indexOf(u'.', PathOfFile(fileName).size());
     h[HdrPlane] = dot < 0 ? QString() : fileName.mid(dot + 1).toLower();
-    h[HdrFeedrate] = FixedText(SingleRangeValue(lineValue(lines, 15, QStringLiteral("Feedrate")), QStringLiteral("Feedrate")),
+    h[HdrFeedrate] = FixedText(FeedrateValue(lineValue(lines, 15, QStringLiteral("Feedrate")), QStringLiteral("Feedrate")),
                                "#####0");
     h[HdrStatDyn] = QStringLiteral("D");
     d.Dynamic = true;

@@ -168,7 +168,7 @@ RunFacts applyTextHeader(Case& c, const TextFile& f, int counter, const ReadCont
     h[HdrDate] = GeneralDateText(d.TestDate);
     // One number wherever it goes: the sampling rate below, the case, the files and the database
     // all read this text, so it holds the item's value as every reader writes a feedrate.
-    h[HdrFeedrate] = FixedText(SingleRangeValue(CheckedLeadingNumber(f.items[34], Translate("Feedrate")), Translate("Feedrate")),
+    h[HdrFeedrate] = FixedText(FeedrateValue(CheckedLeadingNumber(f.items[34], Translate("Feedrate")), Translate("Feedrate")),
                                "#####0");
 
     facts.direction = DirectionOfCode(WholeInt64(numberItem(f, 38), itemName(38)));
@@ -310,7 +310,7 @@ RunFacts applyBinaryHeader(Case& c, const QByteArray& bytes, int counter, const 
 
     h[HdrBy].clear();
     h[HdrPlane] = QStringLiteral("xy");
-    h[HdrFeedrate] = FixedText(SingleRangeValue(real6At(bytes, 39), Translate("Feedrate")), "#####0");
+    h[HdrFeedrate] = FixedText(FeedrateValue(real6At(bytes, 39), Translate("Feedrate")), "#####0");
 
     const int64_t samples = int16At(bytes, 113);
     if (samples < 1)

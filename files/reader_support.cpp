@@ -77,11 +77,11 @@ double PositiveValue(double value, const QString& name)
 
 double LengthValue(double value, const QString& name)
 {
-    constexpr double kLongestMm = 100000.0;
     PositiveValue(value, name);
-    if (value < double(std::numeric_limits<float>::min()) || value > kLongestMm)
+    // Below the smallest normal single the case could not keep it.
+    if (value < double(std::numeric_limits<float>::min()))
         throw AppError(AppError::kOverflow, outOfRange(name));
-    return value;
+    return KindValue(ValueKind::Length, value, name);
 }
 
 bool WithinSingleRange(double value)
@@ -96,18 +96,26 @@ double SingleRangeValue(double value, const QString& name)
     return value;
 }
 
+double KindValue(ValueKind kind, double value, const QString& name)
+{
+    if (!IsUsableValue(kind, value))
+        throw AppError(AppError::kOverflow, outOfRange(name));
+    return value;
+}
+
 double TemperatureValue(double celsius, const QString& name)
 {
-    if (!IsUsableTemperature(celsius))
-        throw AppError(AppError::kOverflow, outOfRange(name));
-    return celsius;
+    return KindValue(ValueKind::Temperature, celsius, name);
 }
 
 double CoefficientValue(double ppmPerDegree, const QString& name)
 {
-    if (!IsUsableExpansionCoefficient(ppmPerDegree))
-        throw AppError(AppError::kOverflow, outOfRange(name));
-    return ppmPerDegree;
+    return KindValue(ValueKind::Coefficient, ppmPerDegree, name);
+}
+
+double FeedrateValue(double mmPerMin, const QString& name)
+{
+    return KindValue(ValueKind::Feedrate, mmPerMin, name);
 }
 
 QString PlaneText(QStringView text)

@@ -4,6 +4,7 @@
 
 #include "core/app_error.h"
 #include "core/case.h"
+#include "core/number_text.h"
 #include "files/read_context.h"
 
 #include <QByteArray>
@@ -39,8 +40,11 @@ double PositiveValue(double value, const QString& name);
 float SingleValue(double value, const QString& name);
 int16_t WholeInt16(double value, const QString& name); // rounded, halves to even
 int64_t WholeInt64(double value, const QString& name); // rounded, halves to even
+// A value of its kind read from a file, refused naming the field where the kind's rule
+// (IsUsableValue) refuses it, as every box and settings key of that kind does.
+double KindValue(ValueKind kind, double value, const QString& name);
 // A radius or bar length in mm: positive, a length single precision holds (as the bar length is
-// held), and no more than a machine tool can hold (100 m).
+// held), and a length by the kind's rule.
 double LengthValue(double value, const QString& name);
 
 // Numbers the analysis computes with. A file may hold a number no measurement gives and no part of
@@ -53,6 +57,7 @@ bool WithinSingleRange(double value);
 // temperature compensation can work with (IsUsableTemperature, IsUsableExpansionCoefficient).
 double TemperatureValue(double celsius, const QString& name);
 double CoefficientValue(double ppmPerDegree, const QString& name);
+double FeedrateValue(double mmPerMin, const QString& name);
 
 // The plane as every reader gives it: two axes of x, y and z in lower case, the blanks around
 // them dropped ("ZX" is "zx"); anything else is no plane (empty), left for the user to set. The

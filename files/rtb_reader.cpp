@@ -184,7 +184,7 @@ HeaderFacts applyHeader(Case& c, const RtbFile& f, const ReadContext& ctx)
 
     h[HdrPlane] = PlaneText(valueOr(items, u"Plane", QStringLiteral("xy")));
 
-    const double feedrate = SingleRangeValue(number(u"Feedrate", 400.0), QStringLiteral("Feedrate"));
+    const double feedrate = FeedrateValue(number(u"Feedrate", 400.0), QStringLiteral("Feedrate"));
     h[HdrFeedrate] = FixedText(feedrate, "#####0");
 
     d.Dynamic = valueOr(items, u"Stat/Dyn", QStringLiteral("D")).startsWith(u'D');
