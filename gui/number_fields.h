@@ -25,7 +25,7 @@ void RefuseBoxText(QWidget& box, const QString& message, const QString& resetTex
 // whether the program put it there or the user typed it and NumberKept took it. fieldName is the
 // English caption the message names, translated when shown; units gives the display units the box
 // shows its value in when it is checked (none: the program's own units).
-void WatchNumberField(QLineEdit& field, const QString& fieldName, ValueKind kind = ValueKind::Number,
+void WatchNumberField(QLineEdit& field, const QString& fieldName, ValueKind kind,
                       std::function<ShownUnits()> units = {});
 // Whether the watched field holds a value of its kind (ValueOfText); when not, refuses the text
 // (RefuseBoxText with the text it held before) and returns false, before anything reads the text.

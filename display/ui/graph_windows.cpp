@@ -494,7 +494,7 @@ OriginalGraphWindow::OriginalGraphWindow(const Case& openCase, Settings& setting
     txtScale_->setObjectName(QStringLiteral("TxtScale"));
     txtScale_->setAlignment(Qt::AlignRight);
     txtScale_->setMaximumWidth(72);
-    WatchNumberField(*txtScale_, QStringLiteral("Scale"));
+    WatchNumberField(*txtScale_, QStringLiteral("Scale"), ValueKind::Number);
     lblUnit_->setObjectName(QStringLiteral("LblUnit(0)"));
     lblUnit_->setProperty("noTranslate", true); // the unit caption is already translated
     cmdPrint_->setObjectName(QStringLiteral("CmdPrint"));

@@ -302,8 +302,9 @@ TEST(FormUtilitiesKeys, EnterMovesToTheNextControl)
     }
 }
 
-// A number field left with a text that is no number says so naming the field and shows again the
-// last number, whether the program put it there or the user typed it; a number is taken.
+// A number field left with a text that is no number, or no value of its kind, says so naming the
+// field and shows again the last value, whether the program put it there or the user typed it; a
+// value of its kind is taken.
 TEST_F(FormUtilitiesPlace, ANumberFieldRefusesTextThatIsNoNumberAndShowsTheLastNumber)
 {
     QWidget window;
@@ -311,12 +312,12 @@ TEST_F(FormUtilitiesPlace, ANumberFieldRefusesTextThatIsNoNumberAndShowsTheLastN
     auto* field = new QLineEdit(QStringLiteral("20.0"));
     layout->addWidget(field);
     layout->addWidget(new QLineEdit);
-    WatchNumberField(*field, QStringLiteral("Gauge Temperature"));
+    WatchNumberField(*field, QStringLiteral("Gauge Temperature"), ValueKind::Temperature);
     QObject::connect(field, &QLineEdit::editingFinished, field, [field] { NumberKept(*field); });
     window.show();
     QApplication::setActiveWindow(&window);
     field->setText(QStringLiteral("21.5"));
-    for (const auto& [typed, shown] : {std::pair{"abc", "21.5"}, {"22,5", "22,5"}, {"1.5.2", "22,5"}}) {
+    for (const auto& [typed, shown] : {std::pair{"abc", "21.5"}, {"22,5", "22,5"}, {"1.5.2", "22,5"}, {"-300", "22,5"}}) {
         prompts.messages.clear();
         test::TypeInto(*field, QString::fromLatin1(typed));
         EXPECT_EQ(field->text(), shown) << typed;
