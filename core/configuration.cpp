@@ -157,9 +157,15 @@ std::optional<ConfigurationRejection> ConfigurationModel::switchTemperatureUnit(
     return refused;
 }
 
+std::optional<double> ConfigurationModel::reliabilityOf(const QString& text) const
+{
+    const std::optional<double> mm = ValueOfText(ValueKind::Length, text, {.largeFactor = units_.SmallFactor * 1000});
+    return mm ? std::optional(*mm * 1000) : std::nullopt;
+}
+
 QString ConfigurationModel::reliabilityText(const QString& typed) const
 {
-    if (typed == reliability_.text || !IsNumericText(typed))
+    if (typed == reliability_.text || !reliabilityOf(typed))
         return typed;
     return FormatNumber(StrToDbl(typed), units_.SmallFormat, locale_);
 }
@@ -183,9 +189,6 @@ ConfigurationResult ConfigurationModel::accept(const ConfigurationEntries& e, co
         return IsUsableValue(ValueKind::Coefficient, perCelsius) ? std::optional(perCelsius) : std::nullopt;
     };
     const std::optional<double> typedFactor = ValueOfText(ValueKind::Number, e.scaleFactor);
-    // The reliability is a length in µm, shown in the small unit.
-    const std::optional<double> reliabilityMm =
-        ValueOfText(ValueKind::Length, e.reliability, {.largeFactor = units_.SmallFactor * 1000});
     using Box = ConfigurationRejection::Box;
     const struct {
         Box box;
@@ -203,7 +206,7 @@ ConfigurationResult ConfigurationModel::accept(const ConfigurationEntries& e, co
         {Box::StaticCount, "Static Measurements / Point", e.staticCount, staticCount_.text,
          kept(staticCount_, e.staticCount, ValueOfText(ValueKind::Count, e.staticCount))},
         {Box::Reliability, "Reliability of Ball Bar", e.reliability, reliability_.text,
-         kept(reliability_, e.reliability, reliabilityMm ? std::optional(*reliabilityMm * 1000) : std::nullopt)},
+         kept(reliability_, e.reliability, reliabilityOf(e.reliability))},
     };
     // A text that is no value of its kind: refused, the box back at what it showed before.
     for (const auto& number : numberBoxes) {

@@ -78,7 +78,7 @@ public:
     // the new unit.
     std::optional<ConfigurationRejection> switchTemperatureUnit(ConfigurationEntries& entries, bool celsius);
     // The reliability box rewritten when it is left: its number in the display format; a text that
-    // is no number stays for OK to refuse.
+    // is no length stays for OK to refuse.
     QString reliabilityText(const QString& typed) const;
 
     // The settings OK stores: current with every value of the window replaced. Checks that every
@@ -95,6 +95,8 @@ private:
     };
 
     QString coefficientText(double perCelsius, bool celsius) const;
+    // The reliability in µm a text in the small display unit stands for: a length by its rule.
+    std::optional<double> reliabilityOf(const QString& text) const;
     // The coefficient per degree Celsius that a box text stands for.
     double coefficientOf(const Shown& shown, const QString& text, bool celsius, const QList<double>& list) const;
 
