@@ -235,7 +235,8 @@ TEST_F(SettingsFile, ValuesThatWouldBreakCapturesAreCorrected)
                          s().DefaultTestRadius),
               std::tuple(1.0, int16_t(10), 5.0f, 150.0f, 150.0f));
     const CalibrationTable& t = s().Calibration;
-    EXPECT_EQ(std::tuple(t.CalibratorCount, t.CalibratorLength[0], t.LengthOffset[0]), std::tuple(int16_t(1), 150.0, 0.0));
+    EXPECT_EQ(std::tuple(t.CalibratorCount, t.CalibratorLength[0], t.LengthOffset[0]),
+              std::tuple(int16_t(1), 150.0, 0.0));
     prompts.messages.clear();
     writeIni("[Others]\nMaximum points=9000\n");
     read();
