@@ -771,30 +771,30 @@ TEST_F(BrvReaderTest, WordElementsReadWithoutTheWhiteSpaceAroundThem)
 // A number no measurement gives and no part of the program holds is refused naming the element.
 TEST_F(BrvReaderTest, ValuesTheAnalysisCannotComputeWithAreRefusedNamingTheElement)
 {
-    const auto spec = [](const char* element, const char* value) {
+    const auto withElement = [](const char* element, const char* value) {
         return brvText({{element, value}}, {runText("CCW", 8, ramp(8))});
     };
     const QString dynamicFeedrate = "A dynamic test needs a positive feedrate.";
     const std::tuple<QByteArray, QString, int> absurd[] = {
-        {spec("TEST_RADIUS", "1e-300"), "The value of \"TEST_RADIUS\"", AppError::kOverflow},
-        {spec("FEEDRATE", "1e300"), "The value of \"FEEDRATE\"", AppError::kOverflow},
+        {withElement("TEST_RADIUS", "1e-300"), "The value of \"TEST_RADIUS\"", AppError::kOverflow},
+        {withElement("FEEDRATE", "1e300"), "The value of \"FEEDRATE\"", AppError::kOverflow},
         {brvText({}, {runText("CCW", 8, ramp(8), {{"GAUGE_TEMPERATURE", "1e300"}})}), "The value of \"GAUGE_TEMPERATURE\"",
          AppError::kOverflow},
         {brvText({}, {runText("CCW", 8, ramp(8), {{"MACH_TEMPERATURE", "-300"}})}), "The value of \"MACH_TEMPERATURE\"",
          AppError::kOverflow},
         {brvText({}, {runText("CCW", 3, "0.001 1e300 0.002")}), "A reading of run 1 is out of range: \"1e300\"",
          AppError::kOverflow},
-        {spec("BALLBAR_SCALE_FACTOR", "1e308"), "The value of \"BALLBAR_SCALE_FACTOR\"", AppError::kOverflow},
-        {spec("BALLBAR_SCALE_FACTOR", "1e-320"), "The value of \"BALLBAR_SCALE_FACTOR\"", AppError::kOverflow},
-        {spec("BALLBAR_SCALE_FACTOR", "-5"), "The value of \"BALLBAR_SCALE_FACTOR\"", AppError::kOverflow},
-        {spec("MEASURE_ORIGIN_X", "1e308"), "The value of \"MEASURE_ORIGIN_X\"", AppError::kOverflow},
-        {spec("MEASURE_ORIGIN_Z", "-100000.5"), "The value of \"MEASURE_ORIGIN_Z\"", AppError::kOverflow},
+        {withElement("BALLBAR_SCALE_FACTOR", "1e308"), "The value of \"BALLBAR_SCALE_FACTOR\"", AppError::kOverflow},
+        {withElement("BALLBAR_SCALE_FACTOR", "1e-320"), "The value of \"BALLBAR_SCALE_FACTOR\"", AppError::kOverflow},
+        {withElement("BALLBAR_SCALE_FACTOR", "-5"), "The value of \"BALLBAR_SCALE_FACTOR\"", AppError::kOverflow},
+        {withElement("MEASURE_ORIGIN_X", "1e308"), "The value of \"MEASURE_ORIGIN_X\"", AppError::kOverflow},
+        {withElement("MEASURE_ORIGIN_Z", "-100000.5"), "The value of \"MEASURE_ORIGIN_Z\"", AppError::kOverflow},
         {brvText({}, {runText("CCW", 8, ramp(8), {{"SAMPLE_RATE", "1e308"}})}), "The value of \"SAMPLE_RATE\"",
          AppError::kOverflow},
         {brvText({}, {runText("CCW", 8, ramp(8), {{"SAMPLE_RATE", "0"}})}), "The value of \"SAMPLE_RATE\"",
          AppError::kOverflow},
-        {spec("FEEDRATE", "0"), dynamicFeedrate, 321},
-        {spec("FEEDRATE", "-1000"), dynamicFeedrate, 321},
+        {withElement("FEEDRATE", "0"), dynamicFeedrate, 321},
+        {withElement("FEEDRATE", "-1000"), dynamicFeedrate, 321},
     };
     for (const auto& [bytes, message, number] : absurd) {
         c = Case{};
