@@ -85,6 +85,10 @@ TEST_F(AnalyseCaseTest, FailuresThatEndTheAnalysisLeaveTheCaseAndStepFailuresAre
     ASSERT_FALSE(ended.ok());
     EXPECT_FALSE(ended.cancelled());
     EXPECT_EQ(ended.outcome.location(), QString::fromLatin1(kAnalysisLocation));
+    // Never the bare text of the engine's error: the step and the cause in the user's words.
+    EXPECT_EQ(ended.outcome.error().description().toStdString(),
+              "The least-squares circles of the runs cannot be computed. A value has no result, such as the square root "
+              "of a negative number; the readings may hold values no measurement gives.");
     EXPECT_TRUE(SameAnalysis(c, before));
 
     Case noFeed = ReadCase();
