@@ -131,7 +131,7 @@ AppError InUserWords(const AppError& e)
         return AppError(e.number(), Translate("A value grows beyond what a number holds; the readings may hold values no "
                                               "measurement gives."));
     case AppError::kDivisionByZero:
-        return AppError(e.number(), Translate("A value is divided by zero; the readings may be too few or all alike."));
+        return AppError(e.number(), Translate("A value is divided by zero; a value the step needs may be zero or missing."));
     default:
         return e;
     }

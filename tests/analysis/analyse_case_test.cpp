@@ -98,6 +98,8 @@ TEST_F(AnalyseCaseTest, FailuresThatEndTheAnalysisLeaveTheCaseAndStepFailuresAre
     ASSERT_EQ(failedFit.stepFailures.size(), 1u);
     EXPECT_EQ(failedFit.stepFailures[0].location(), "Calculating errors");
     EXPECT_EQ(failedFit.stepFailures[0].number(), AppError::kDivisionByZero);
+    EXPECT_EQ(failedFit.stepFailures[0].error().description().toStdString(),
+              "A value is divided by zero; a value the step needs may be zero or missing.");
     EXPECT_FALSE(noFeed.Results.ResultsValid);
     EXPECT_NE(noFeed.Results.LscResult.Radius, 0); // the measurement stage's results are kept
     EXPECT_TRUE(prompts.messages.empty()); // nothing is shown from below the program
