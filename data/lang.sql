@@ -207,7 +207,10 @@ INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The 2-D case n
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The file ends in line %1 before its header is complete.', 'Die Datei endet in Zeile %1 vor dem Ende ihres Kopfes.');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The file ends in line %1 before its last sample.', 'Die Datei endet in Zeile %1 vor ihrem letzten Messwert.');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'Line %1 in run %2 is no whole sample, a length, a tab and a second number: "%3".', 'Zeile %1 in Lauf %2 ist kein ganzer Messwert aus Länge, Tabulator und zweiter Zahl: "%3".');
-INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The file ends inside its date text.', 'Die Datei endet innerhalb ihres Datums.');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The date text''s length of %1 bytes runs into the feedrate after it.', 'Die Länge des Datums von %1 Bytes reicht in den Vorschub dahinter.');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'Point %1 of run %2 reads %3 mm, more than the bar''s length of %4 mm; no bar gives such a reading.', 'Punkt %1 von Lauf %2 misst %3 mm, mehr als die Länge des Messstabs von %4 mm; kein Messstab liefert einen solchen Messwert.');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'Run %1 holds more points than its count of %2: line %3 is one more: "%4".', 'Lauf %1 enthält mehr Punkte als seine Anzahl %2: Zeile %3 ist einer mehr: "%4".');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'Run %1 holds more samples than its count of %2: line %3 is one more: "%4".', 'Lauf %1 enthält mehr Messwerte als seine Anzahl %2: Zeile %3 ist einer mehr: "%4".');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The file ends in line %1 inside the points of run %2.', 'Die Datei endet in Zeile %1 innerhalb der Punkte von Lauf %2.');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The file ends inside line %1 of run %2, before its line end: "%3".', 'Die Datei endet innerhalb von Zeile %1 in Lauf %2, vor deren Zeilenende: "%3".');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The file ends in line %1 before its first run.', 'Die Datei endet in Zeile %1 vor ihrem ersten Lauf.');
@@ -624,7 +627,15 @@ INSERT INTO Languages (Form, English, German) VALUES ('Message', 'Point file %1 
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'Point file %1 ends before its last sample.', 'Punktdatei %1 endet vor ihrem letzten Messwert.');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'Point file %1 names no samples.', 'Punktdatei %1 nennt keine Messwerte.');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'Point file %1 has no sample for its first point.', 'Punktdatei %1 hat keinen Messwert für ihren ersten Punkt.');
-INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The date "%1" is not day-month-year.', 'Das Datum "%1" ist nicht Tag-Monat-Jahr.');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', '%1 cannot be computed. %2', '%1 kann nicht berechnet werden. %2');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'A value has no result, such as the square root of a negative number; the readings may hold values no measurement gives.', 'Ein Wert hat kein Ergebnis, etwa die Quadratwurzel einer negativen Zahl; die Messwerte enthalten vielleicht Werte, die keine Messung liefert.');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'A value grows beyond what a number holds; the readings may hold values no measurement gives.', 'Ein Wert wird größer, als eine Zahl fassen kann; die Messwerte enthalten vielleicht Werte, die keine Messung liefert.');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'A value is divided by zero; a value the step needs may be zero or missing.', 'Ein Wert wird durch null geteilt; ein Wert, den der Schritt braucht, ist vielleicht null oder fehlt.');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The least-squares circles of the runs', 'Die Ausgleichskreise der Läufe');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The circularity, the ISO 230-4 values and the minimum-zone circle', 'Die Kreisformabweichung, die Werte nach ISO 230-4 und der Minimalzonenkreis');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The error model', 'Das Fehlermodell');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The ranking of the error influences', 'Die Rangfolge der Fehlereinflüsse');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The analysed traces', 'Die analysierten Kurven');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The date lies outside the years 100 to 9999.', 'Das Datum liegt außerhalb der Jahre 100 bis 9999.');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The header file name has no extension.', 'Der Name der Kopfdatei hat keine Endung.');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The measurement holds fewer than three points.', 'Die Messung enthält weniger als drei Punkte.');
