@@ -201,7 +201,8 @@ LoadResult LoadCase(const CaseStore& store, int32_t measId, Case& target, Settin
         settings.ScaleFactor = target.Data.ScaleFactor;
         result.ok = true;
     } catch (...) {
-        const AppError e = store.currentFailure();
+        // Whatever stops the load is of the stored case: the message names its file.
+        const AppError e = store.namingFile(store.failureOf(std::current_exception()));
         result.number = e.number();
         result.message = e.description();
     }
