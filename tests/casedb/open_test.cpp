@@ -433,6 +433,29 @@ TEST_F(OpeningTheCaseDatabase, OnlyTheJournalOfTheProgramsOwnSaveIsRolledBack)
         ASSERT_TRUE(kill.reached());
     };
 
+    // A transaction of the other database, its pages spilt, as a kill would leave its journal.
+    const auto otherJournal = [&](const QString& home) {
+        Inspector writer(other, true);
+        writer.exec("PRAGMA cache_size = 2");
+        writer.exec("BEGIN");
+        writer.exec("DELETE FROM notes");
+        copyInto(other + "-journal", home + kCaseDbFileName + "-journal");
+        writer.exec("ROLLBACK");
+    };
+
+    // The statements run on a database in write-ahead mode, its log (with its index) copied as a
+    // kill would leave it, before any checkpoint.
+    const auto logOf = [&](const QString& source, const QStringList& statements, const QString& home) {
+        Inspector writer(source, true);
+        writer.exec("PRAGMA journal_mode = WAL");
+        writer.exec("PRAGMA wal_autocheckpoint = 0");
+        for (const QString& statement : statements)
+            writer.exec(statement);
+        for (const char* suffix : {"-wal", "-shm"})
+            copyInto(source + suffix, home + kCaseDbFileName + suffix);
+        writer.exec("PRAGMA journal_mode = DELETE");
+    };
+
     struct Leftover {
         const char* name;
         bool own;
@@ -463,57 +486,22 @@ TEST_F(OpeningTheCaseDatabase, OnlyTheJournalOfTheProgramsOwnSaveIsRolledBack)
              copyInto(path("other-journal-killed/") + file + "-journal", home + file + "-journal");
          }},
         {"another case database's whole log", false,
-         [&](const QString& home) {
-             const QString otherFile = otherCases(path("other-log/"), counter + 1);
-             Inspector writer(otherFile, true);
-             writer.exec("PRAGMA journal_mode = WAL");
-             writer.exec("PRAGMA wal_autocheckpoint = 0");
-             writer.exec("VACUUM");
-             for (const char* suffix : {"-wal", "-shm"})
-                 copyInto(otherFile + suffix, home + file + suffix);
-         }},
-        {"another file's journal", false,
-         [&](const QString& home) {
-             Inspector writer(other, true);
-             writer.exec("PRAGMA cache_size = 2");
-             writer.exec("BEGIN");
-             writer.exec("DELETE FROM notes");
-             copyInto(other + "-journal", home + file + "-journal");
-             writer.exec("ROLLBACK");
-         }},
+         [&](const QString& home) { logOf(otherCases(path("other-log/"), counter + 1), {"VACUUM"}, home); }},
+        {"another file's journal", false, [&](const QString& home) { otherJournal(home); }},
         {"another file's cut journal", false,
          [&](const QString& home) {
-             Inspector writer(other, true);
-             writer.exec("PRAGMA cache_size = 2");
-             writer.exec("BEGIN");
-             writer.exec("DELETE FROM notes");
-             copyInto(other + "-journal", home + file + "-journal");
-             writer.exec("ROLLBACK");
+             otherJournal(home);
              QFile journal(home + file + "-journal");
              ASSERT_TRUE(journal.resize(journal.size() / 2 + 100));
          }},
         {"another file's log", false,
-         [&](const QString& home) {
-             Inspector writer(other, true);
-             writer.exec("PRAGMA journal_mode = WAL");
-             writer.exec("PRAGMA wal_autocheckpoint = 0");
-             writer.exec("CREATE TABLE more (line TEXT)");
-             writer.exec("DELETE FROM notes");
-             for (const char* suffix : {"-wal", "-shm"})
-                 copyInto(other + suffix, home + file + suffix);
-             writer.exec("PRAGMA journal_mode = DELETE");
-         }},
+         [&](const QString& home) { logOf(other, {"CREATE TABLE more (line TEXT)", "DELETE FROM notes"}, home); }},
         {"a log of a copy of the file, one case deleted", false,
          [&](const QString& home) {
              const QString copy = path("copy-of-file/") + file;
              ASSERT_TRUE(QDir().mkpath(path("copy-of-file")));
              copyInto(dbPath(), copy);
-             Inspector writer(copy, true);
-             writer.exec("PRAGMA journal_mode = WAL");
-             writer.exec("PRAGMA wal_autocheckpoint = 0");
-             writer.exec("DELETE FROM \"Measure\" WHERE \"Meas_ID\" = (SELECT min(\"Meas_ID\") FROM \"Measure\")");
-             for (const char* suffix : {"-wal", "-shm"})
-                 copyInto(copy + suffix, home + file + suffix);
+             logOf(copy, {"DELETE FROM \"Measure\" WHERE \"Meas_ID\" = (SELECT min(\"Meas_ID\") FROM \"Measure\")"}, home);
          }},
     };
     for (const Leftover& leftover : leftovers) {
@@ -561,14 +549,9 @@ TEST_F(OpeningTheCaseDatabase, OnlyTheJournalOfTheProgramsOwnSaveIsRolledBack)
             dump(home, {"--save-db", "Weekly", QStringLiteral(SARVOTEX_TEST_DATA "/rtb_static.rtb")});
         const auto [relistStatus, relisting, relistErrors] = dump(home, {"--list-db"});
         EXPECT_TRUE(relistErrors.isEmpty()) << relistErrors.toStdString();
-        if (QString(leftover.name).contains("damaged")) {
-            // The damage is told by the save that meets it, naming the file.
-            if (saveStatus != 0)
-                EXPECT_TRUE(saveErrors.contains(QDir::toNativeSeparators(home + file))) << saveErrors.toStdString();
-        } else {
-            EXPECT_EQ(saveStatus, 0) << saveErrors.toStdString();
-            EXPECT_TRUE(relisting.endsWith("Cases = 4\n")) << relisting.toStdString();
-        }
+        EXPECT_EQ(saveStatus, 0) << saveErrors.toStdString();
+        EXPECT_TRUE(saved.startsWith("Saved\n")) << saved.toStdString();
+        EXPECT_TRUE(relisting.endsWith("Cases = 4\n")) << relisting.toStdString();
     }
     EXPECT_EQ(dbBytes(), committed);
 }
