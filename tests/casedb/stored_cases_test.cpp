@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <tuple>
 
 namespace sarvo::test {
@@ -194,10 +195,29 @@ TEST_F(ListingStoredCases, FiltersTakeSessionMachinePlaneAndADateRangeInDateOrde
     EXPECT_TRUE(ids(range).isEmpty());
 }
 
-TEST_F(ListingStoredCases, AClosedStoreIsAnError)
+TEST_F(ListingStoredCases, AClosedStoreIsAnErrorAndADamagedTableNamesTheFile)
 {
+    save(MakeCase(1, 10, 0), "Weekly");
+    const qint64 page = Inspector(dbPath()).value("SELECT rootpage FROM sqlite_master WHERE name = 'Measure'").toLongLong();
     store.close();
     EXPECT_THROW(ListStoredCases(store, {}), AppError);
+    // A failure outside any handler is no failure in flight.
+    EXPECT_EQ(store.failureOf(std::current_exception()).number(), AppError::kInvalidCall);
+
+    QByteArray damaged = dbBytes();
+    damaged.replace((page - 1) * 4096, 8, QByteArray(8, '\x7f'));
+    writeFile(kCaseDbFileName, damaged);
+    store.open(dbPath());
+    const TrendRequest request{"xy", "", QDate(2004, 1, 1), QDate(2004, 12, 31)};
+    for (const std::function<void()>& read : std::vector<std::function<void()>>{
+             [&] { ListStoredCases(store, {}); }, [&] { QueryTrend(store, request); }}) {
+        try {
+            read();
+            ADD_FAILURE() << "read a damaged table";
+        } catch (const AppError& e) {
+            EXPECT_TRUE(e.description().endsWith(QDir::toNativeSeparators(dbPath()))) << e.description().toStdString();
+        }
+    }
 }
 
 // The tool's listing prints a stored text whole, a NUL in it too.
