@@ -273,19 +273,9 @@ void CaseStore::open(const QString& path, const OpenOptions& options)
 // back at the first read, whatever else of the file is damaged.
 void CaseStore::setAsideForeignLeftovers(const QString& path)
 {
-    QStringList foreign;
-    if (QFileInfo(engine::LogPath(path)).size() > 0)
-        foreign << engine::LogPath(path);
-    else if (engine::JournalIsHot(path) && OwnerOfJournal(path) == JournalOwner::Foreign)
-        foreign << engine::JournalPath(path);
-    if (foreign.isEmpty())
-        return;
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QStringList told;
-    for (const QString& leftover : foreign) {
-        QStringList moving{leftover};
-        if (leftover == engine::LogPath(path) && QFileInfo::exists(engine::LogIndexPath(path)))
-            moving << engine::LogIndexPath(path); // the log's index goes with it
+    const auto setAside = [&](const QString& leftover, const QStringList& moving) {
         QString aside;
         for (const QString& from : moving) {
             QString to = from + ".foreign-" + stamp;
@@ -297,8 +287,18 @@ void CaseStore::setAsideForeignLeftovers(const QString& path)
                 aside = to;
         }
         told << notOwnText(leftover, path, kSetAside).arg(QDir::toNativeSeparators(aside));
+    };
+    // The log first, with its index: a journal is judged on the file alone.
+    if (QFileInfo(engine::LogPath(path)).size() > 0) {
+        QStringList moving{engine::LogPath(path)};
+        if (QFileInfo::exists(engine::LogIndexPath(path)))
+            moving << engine::LogIndexPath(path);
+        setAside(engine::LogPath(path), moving);
     }
-    notice_ = AppError::database(kNotACaseDatabase, told.join(u' '));
+    if (engine::JournalIsHot(path) && OwnerOfJournal(path) == JournalOwner::Foreign)
+        setAside(engine::JournalPath(path), {engine::JournalPath(path)});
+    if (!told.isEmpty())
+        notice_ = AppError::database(kNotACaseDatabase, told.join(u' '));
 }
 
 // A read-only connection. A journal to roll back is never rolled back in the user's file: a copy

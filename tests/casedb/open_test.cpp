@@ -494,6 +494,11 @@ TEST_F(OpeningTheCaseDatabase, OnlyTheJournalOfTheProgramsOwnSaveIsRolledBack)
              QFile journal(home + file + "-journal");
              ASSERT_TRUE(journal.resize(journal.size() / 2 + 100));
          }},
+        {"another file's journal and log", false,
+         [&](const QString& home) {
+             otherJournal(home);
+             logOf(other, {"DELETE FROM notes"}, home);
+         }},
         {"another file's log", false,
          [&](const QString& home) { logOf(other, {"CREATE TABLE more (line TEXT)", "DELETE FROM notes"}, home); }},
         {"a log of a copy of the file, one case deleted", false,
@@ -513,8 +518,7 @@ TEST_F(OpeningTheCaseDatabase, OnlyTheJournalOfTheProgramsOwnSaveIsRolledBack)
             copyInto(dbPath(), home + file);
         const auto before = folderFiles(home);
         const QStringList beside = before.keys().filter(QRegularExpression("-(journal|wal)$"));
-        ASSERT_EQ(beside.size(), 1) << before.keys().join(' ').toStdString();
-        const QString leftoverFile = QDir::toNativeSeparators(home + beside.front());
+        ASSERT_FALSE(beside.isEmpty());
 
         // The views read the file as it stands once its own journal is rolled back, and write nothing.
         const auto [status, listing, errors] = dump(home, {"--list-db"});
@@ -523,7 +527,8 @@ TEST_F(OpeningTheCaseDatabase, OnlyTheJournalOfTheProgramsOwnSaveIsRolledBack)
         const auto [loadStatus, loaded, loadErrors] = dump(home, {"--load-db", "last"});
         EXPECT_EQ(loadStatus, 0) << loadErrors.toStdString();
         for (const QString& told : {errors, loadErrors}) {
-            EXPECT_EQ(told.contains(leftoverFile), !leftover.own) << told.toStdString();
+            for (const QString& name : beside)
+                EXPECT_EQ(told.contains(QDir::toNativeSeparators(home + name)), !leftover.own) << told.toStdString();
             EXPECT_EQ(told.contains(QDir::toNativeSeparators(home + file)), !leftover.own) << told.toStdString();
         }
         EXPECT_EQ(folderFiles(home), before);
@@ -541,8 +546,8 @@ TEST_F(OpeningTheCaseDatabase, OnlyTheJournalOfTheProgramsOwnSaveIsRolledBack)
             EXPECT_TRUE(aside.isEmpty());
         } else {
             ASSERT_FALSE(aside.isEmpty());
-            const QString journalAside = aside.filter(beside.front() + ".foreign-").value(0);
-            EXPECT_EQ(after.value(journalAside), before.value(beside.front()));
+            for (const QString& name : beside)
+                EXPECT_EQ(after.value(aside.filter(name + ".foreign-").value(0)), before.value(name)) << name.toStdString();
             EXPECT_EQ(after.value(file), before.value(file)); // the file as it stands
         }
         const auto [saveStatus, saved, saveErrors] =
