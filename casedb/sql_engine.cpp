@@ -49,6 +49,11 @@ public:
             return std::nullopt;
         return value;
     }
+    bool isNumber(int column) const override
+    {
+        const int type = sqlite3_column_type(statement_, column);
+        return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+    }
     QVariant value(int column) const override
     {
         switch (sqlite3_column_type(statement_, column)) {
@@ -117,6 +122,11 @@ public:
         return isNull(column) ? std::nullopt : std::optional<double>(number(column));
     }
     QVariant value(int column) const override { return query_.value(column); }
+    bool isNumber(int column) const override
+    {
+        const QVariant v = query_.value(column);
+        return !v.isNull() && (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int);
+    }
 
 private:
     const QSqlQuery& query_;

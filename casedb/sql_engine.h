@@ -94,6 +94,8 @@ public:
     virtual std::optional<double> numberOrNull(int column) const = 0;
     // The value as the engine stores it: Null, a whole number, a double, a text or a blob.
     virtual QVariant value(int column) const = 0;
+    // Whether it is stored as a number (whole or not).
+    virtual bool isNumber(int column) const = 0;
 };
 
 // Runs a read statement with its bound values and hands every row to visit. On SQLite the

@@ -74,13 +74,19 @@ std::vector<StoredCaseSummary> ListStoredCases(const CaseStore& store, const Sto
     store.forEachRow(sql, values, [&](const engine::RowView& row) {
         StoredCaseSummary& s = cases.emplace_back();
         const auto number = [&](int at) -> std::optional<double> {
-            const QVariant v = row.value(at);
-            if (v.isNull())
-                return std::nullopt;
+            const Column& column = *types[std::size_t(at)];
             try {
-                return StoredRow::toNumber(table, *types[std::size_t(at)], v);
+                if (row.isNumber(at)) {
+                    // Most values: no conversion on the way.
+                    if (const double d = row.number(at); StoredRow::holds(column, d))
+                        return d;
+                    throw AppError::typeMismatch();
+                }
+                if (row.isNull(at))
+                    return std::nullopt;
+                return StoredRow::toNumber(table, column, row.value(at));
             } catch (const AppError&) {
-                s.refused << QLatin1String(types[std::size_t(at)]->name);
+                s.refused << QLatin1String(column.name);
                 return std::nullopt;
             }
         };
