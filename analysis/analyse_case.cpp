@@ -8,6 +8,7 @@
 #include "analysis/run_geometry.h"
 #include "analysis/trig_tables.h"
 #include "analysis/vibration.h"
+#include "core/language_db.h"
 #include "core/utilities.h"
 
 #include <algorithm>
@@ -112,9 +113,45 @@ private:
 };
 
 struct Step {
-    int weight; // share of the meter
+    int weight;       // share of the meter
+    const char* what; // the step in the user's words
     std::function<void(Case&, Progress&, StepFailures&)> run;
 };
+
+// An engine error whose text is only that of its number, told by its cause in the user's words.
+AppError InUserWords(const AppError& e)
+{
+    if (e.description() != StandardErrorText(e.number()))
+        return e;
+    switch (e.number()) {
+    case AppError::kInvalidCall:
+        return AppError(e.number(), Translate("A value has no result, such as the square root of a negative number; the "
+                                              "readings may hold values no measurement gives."));
+    case AppError::kOverflow:
+        return AppError(e.number(), Translate("A value grows beyond what a number holds; the readings may hold values no "
+                                              "measurement gives."));
+    case AppError::kDivisionByZero:
+        return AppError(e.number(), Translate("A value is divided by zero; a value the step needs may be zero or missing."));
+    default:
+        return e;
+    }
+}
+
+// The error that ends the analysis names its step; the failures it went on past keep their step's
+// location and tell their cause.
+void TellInUserWords(AnalysisOutcome& result, const Step* ended)
+{
+    if (ended && !result.ok() && !result.cancelled()) {
+        const AppError& e = result.outcome.error();
+        result.outcome = Outcome::failure(
+            result.outcome.location(),
+            AppError(e.number(), Translate("%1 cannot be computed. %2").arg(Translate(ended->what), InUserWords(e).description())));
+    }
+    StepFailures worded;
+    for (const Outcome& failure : result.stepFailures)
+        worded.add(Outcome::failure(failure.location(), InUserWords(failure.error())));
+    result.stepFailures = worded;
+}
 
 } // namespace
 
@@ -124,18 +161,22 @@ AnalysisOutcome AnalyseCase(Case& c, const Settings& settings, const AnalysisSte
     // Both stages meet the same angles: one set of tables, and the circle fits they share.
     PointTrig trig(c.Data);
     if (steps.measurement) {
-        chain.push_back({1, [&](Case& w, Progress&, StepFailures&) { CalcLSC(w, settings, trig); }});
-        chain.push_back({4, [&](Case& w, Progress&, StepFailures& f) {
+        chain.push_back({1, "The least-squares circles of the runs",
+                         [&](Case& w, Progress&, StepFailures&) { CalcLSC(w, settings, trig); }});
+        chain.push_back({4, "The circularity, the ISO 230-4 values and the minimum-zone circle",
+                         [&](Case& w, Progress&, StepFailures& f) {
                              CalcMeasurement(w, trig, f);
                              w.Results.MeasurementValid = true;
                          }});
     }
     if (steps.errorModel)
-        chain.push_back({5, [&](Case& w, Progress& p, StepFailures& f) { f.add(CalcErrors(w, settings, p, f)); }});
+        chain.push_back({5, "The error model",
+                         [&](Case& w, Progress& p, StepFailures& f) { f.add(CalcErrors(w, settings, p, f)); }});
     if (steps.ranking)
-        chain.push_back({0, [](Case& w, Progress&, StepFailures& f) { f.add(SetInfluence(w)); }});
+        chain.push_back({0, "The ranking of the error influences",
+                         [](Case& w, Progress&, StepFailures& f) { f.add(SetInfluence(w)); }});
     if (steps.storedTraces)
-        chain.push_back({1, [](Case& w, Progress&, StepFailures& f) { ComputeStoredTraces(w, f); }});
+        chain.push_back({1, "The analysed traces", [](Case& w, Progress&, StepFailures& f) { ComputeStoredTraces(w, f); }});
 
     int total = 0;
     for (const Step& step : chain)
@@ -157,11 +198,14 @@ AnalysisOutcome AnalyseCase(Case& c, const Settings& settings, const AnalysisSte
         StepProgress part(progress, 100 * done / total, 100 * (done + step.weight) / total);
         done += step.weight;
         result.outcome = Trapped(location, [&] { step.run(work, part, result.stepFailures); });
-        if (!result.ok())
+        if (!result.ok()) {
+            TellInUserWords(result, &step);
             return result;
+        }
         progress.setPercent(100 * done / total);
     }
     std::swap(c, work); // the replaced case keeps the memory for the next analysis
+    TellInUserWords(result, nullptr);
     return result;
 }
 

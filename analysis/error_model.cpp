@@ -7,6 +7,7 @@
 #include "analysis/pitch_search.h"
 #include "analysis/run_geometry.h"
 #include "analysis/vibration.h"
+#include "core/language_db.h"
 #include "core/progress.h"
 #include "core/checked_math.h"
 #include "analysis/kelvox_binding.h"
@@ -111,12 +112,12 @@ double RowAngle(int start, double step, int k)
 [[noreturn]] void ThrowCannotBeFitted(const CaseData& d, int points, int terms)
 {
     if (points < terms)
-        throw AppError::invalidCall(QStringLiteral("The error model cannot be fitted: the case has too few points for "
-                                                   "it (%1 in all, where it needs at least %2)")
+        throw AppError::invalidCall(Translate(QStringLiteral("The error model cannot be fitted: the case has too few "
+                                                             "points for it (%1 in all, where it needs at least %2)"))
                                         .arg(points)
                                         .arg(terms));
-    throw AppError::invalidCall(QStringLiteral("The error model cannot be fitted: the arc of %1 degrees is too short, "
-                                               "or its %2 points too few, for it to tell its terms apart")
+    throw AppError::invalidCall(Translate(QStringLiteral("The error model cannot be fitted: the arc of %1 degrees is too "
+                                                         "short, or its %2 points too few, for it to tell its terms apart"))
                                     .arg(d.SweepAngle)
                                     .arg(points));
 }

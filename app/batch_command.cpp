@@ -36,7 +36,6 @@ casedb::BatchServices ProgramBatchServices()
         return machine;
     };
     services.readContext.moreFiles = [](const QString&) { return QString(); };
-    services.readContext.report = nullptr;
     services.askOverwrite = [](const QString& question) { return prompts().askYesNo(app().State.AppTitle, question); };
     services.onStored = [](const Case& stored, int measId) {
         AddRecentFile(app().Settings, casedb::LoadedCaseRecentText(stored), measId);

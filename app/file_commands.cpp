@@ -32,7 +32,6 @@ files::ReadContext ProgramReadContext()
         return prompts().chooseOpenFile(Translate("Open"), PathOfFile(previous),
                                         {QStringLiteral("Heidenhain Ball Bar (*.dbb)")});
     };
-    ctx.report = [](const files::ReadResult& r) { ReportReadResult(r); };
     ctx.files = &disk;
     return ctx;
 }

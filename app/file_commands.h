@@ -8,8 +8,7 @@
 namespace sarvo {
 
 // Settings from the program, the machine check against the case database, the "more files?"
-// question and the file dialog through prompts(), failures of later files reported at once, the
-// disk.
+// question and the file dialog through prompts(), the disk.
 files::ReadContext ProgramReadContext();
 
 // Reads the file (or Optodyne file set) named by the command-line or recent-list text into the

@@ -21,9 +21,11 @@ namespace sarvo::casedb {
 
 namespace {
 
-AppError damaged(const QString& what)
+// What is wrong, in the user's language, its places filled at once (a stored text may hold "%").
+AppError damaged(const char* what, const QString& a, const QString& b, const QString& c = QString())
 {
-    return AppError(kDamagedCase, QStringLiteral("The stored case is damaged: ") + what);
+    const QString text = Translate(QStringLiteral("The stored case is damaged: ") + QLatin1String(what));
+    return AppError(kDamagedCase, c.isNull() ? text.arg(a, b) : text.arg(a, b, c));
 }
 
 QSqlQuery run(const CaseStore& store, const QString& sql, int32_t measId)
@@ -73,7 +75,7 @@ void readRuns(const CaseStore& store, int32_t measId, Case& c, bool withIso)
             const StoredRow r(QLatin1String(tbl::Direction), q.record());
             const double dim = r.number(col::Dim);
             if (dim != std::floor(dim) || dim < 1 || dim > runs)
-                throw damaged(QStringLiteral("a run row of run %1 in a case of %2 runs").arg(dim).arg(runs));
+                throw damaged("a run row of run %1 in a case of %2 runs", QString::number(dim), QString::number(runs));
             const auto i = static_cast<std::size_t>(dim);
             seen[i] = true;
             if (!r.isNull(col::MeasuredFeedrate))
@@ -81,7 +83,7 @@ void readRuns(const CaseStore& store, int32_t measId, Case& c, bool withIso)
             // A run goes one way or the other: 1 counter-clockwise, -1 clockwise.
             const double direction = r.number(col::Direction);
             if (direction != 1 && direction != -1)
-                throw damaged(QStringLiteral("run %1 runs in the direction %2").arg(dim).arg(direction));
+                throw damaged("run %1 runs in the direction %2", QString::number(dim), QString::number(direction));
             d.RunDirection[i] = static_cast<int16_t>(direction);
             d.RunTargets[i] = CheckedInt16(r.number(col::MeasuredTargets));
             d.GaugeTemp[i] = r.number(col::GaugeTemp);
@@ -114,7 +116,7 @@ void readRuns(const CaseStore& store, int32_t measId, Case& c, bool withIso)
         bool ok = false;
         const int dim = q.value(0).toInt(&ok);
         if (!ok || dim < 1 || dim > runs)
-            throw damaged(QStringLiteral("readings of run %1 in a case of %2 runs").arg(q.value(0).toString()).arg(runs));
+            throw damaged("readings of run %1 in a case of %2 runs", q.value(0).toString(), QString::number(runs));
         const auto i = static_cast<std::size_t>(dim);
         // Raises error 9 at the first reading beyond the table (8001 per run).
         d.Readings(dim, count[i]) = StoredRow::toNumber(targets, reading, q.value(1));
@@ -123,7 +125,7 @@ void readRuns(const CaseStore& store, int32_t measId, Case& c, bool withIso)
     for (int run = 1; run <= runs; ++run) {
         const auto i = static_cast<std::size_t>(run);
         if (count[i] != d.RunTargets[i])
-            throw damaged(QStringLiteral("run %1 holds %2 readings instead of %3").arg(run).arg(count[i]).arg(d.RunTargets[i]));
+            throw damaged("run %1 holds %2 readings instead of %3", QString::number(run), QString::number(count[i]), QString::number(d.RunTargets[i]));
     }
 }
 
@@ -201,7 +203,8 @@ LoadResult LoadCase(const CaseStore& store, int32_t measId, Case& target, Settin
         settings.ScaleFactor = target.Data.ScaleFactor;
         result.ok = true;
     } catch (...) {
-        const AppError e = store.currentFailure();
+        // Whatever stops the load is of the stored case: the message names its file.
+        const AppError e = store.namingFile(store.failureOf(std::current_exception()));
         result.number = e.number();
         result.message = e.description();
     }

@@ -249,8 +249,7 @@ SaveResult SaveCase(const CaseStore& store, const Case& snapshot, const QString&
         if (!store.isOpen())
             throw AppError(kDatabaseNotOpen, StandardErrorText(kDatabaseNotOpen));
         if (store.isReadOnly())
-            throw AppError::database(kDatabaseReadOnly, "The case database is open read-only: " +
-                                                            QDir::toNativeSeparators(store.path()));
+            throw ReadOnlyFailure(store.path());
         checkShape(snapshot.Data);
         const QSqlDatabase db = store.database();
         const CaseKey key = keyOf(snapshot, session);
@@ -298,7 +297,7 @@ SaveResult SaveCase(const CaseStore& store, const Case& snapshot, const QString&
         result.measId = measId;
     } catch (...) {
         result = SaveResult{};
-        result.failure = Outcome::failure(QString::fromLatin1(kSavingLocation), store.currentFailure());
+        result.failure = Outcome::failure(QString::fromLatin1(kSavingLocation), store.failureOf(std::current_exception()));
     }
     return result;
 }

@@ -4,6 +4,8 @@
 #include "casedb/case_columns.h"
 #include "casedb/sql_engine.h"
 #include "casedb/sql_error.h"
+#include "casedb/write_record.h"
+#include "core/language_db.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -104,7 +106,7 @@ bool fileIsEmpty(const QString& path)
 }
 
 // A failure of the file names the file, so that the message says which one.
-AppError namingFile(const AppError& failure, const QString& path)
+AppError withFileName(const AppError& failure, const QString& path)
 {
     const QString file = QDir::toNativeSeparators(path);
     if (failure.description().contains(file))
@@ -116,27 +118,9 @@ AppError namingFile(const AppError& failure, const QString& path)
 // pages may still be in it, so it is refused as it is, never taken for a new file.
 AppError damagedCatalogue(const QString& path)
 {
-    return AppError::database(kNotACaseDatabase,
-                              "The case database is damaged: its catalogue lists no tables. The file was left as it is: " +
-                                  QDir::toNativeSeparators(path));
-}
-
-// A journal or write-ahead log beside the file: the engine pairs them with the file by name
-// alone and applies them at the first read, whichever file wrote them.
-struct Leftover {
-    QString path;
-    const char* kind;    // "journal" or "write-ahead log"
-    const char* applied; // what applying it is called
-};
-
-QList<Leftover> leftoversOf(const QString& path)
-{
-    QList<Leftover> found;
-    if (QFileInfo(engine::JournalPath(path)).size() > 0)
-        found.push_back({engine::JournalPath(path), "journal", "rolled back into"});
-    if (QFileInfo(engine::LogPath(path)).size() > 0)
-        found.push_back({engine::LogPath(path), "write-ahead log", "applied to"});
-    return found;
+    return AppError::database(kNotACaseDatabase, Translate(QStringLiteral("The case database is damaged: its catalogue "
+                                                                          "lists no tables. The file was left as it is: %1"))
+                                                     .arg(QDir::toNativeSeparators(path)));
 }
 
 void copyFile(const QString& from, const QString& to, bool leftover = false)
@@ -152,52 +136,45 @@ void copyFile(const QString& from, const QString& to, bool leftover = false)
     QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
 }
 
-// The file alone, or with its journal and log, copied to `copy`. The file first: a page that a
-// writer puts into it has its old content in the journal before.
-void copyCaseFile(const QString& path, const QString& copy, bool withLeftovers)
+// The file alone, or with its journal, copied to `copy`, and the journal rolled back there, the
+// user's files only read. The file first: a page that a writer puts into it has its old content
+// in the journal before.
+void copyCaseFile(const QString& path, const QString& copy, bool withJournal, const QString& connection)
 {
     for (const QString& other : {engine::JournalPath(copy), engine::LogPath(copy), engine::LogIndexPath(copy)})
         QFile::remove(other);
     copyFile(path, copy);
-    if (!withLeftovers)
+    if (!withJournal)
         return;
-    for (const auto& [leftover, into] : {std::pair{engine::JournalPath(path), engine::JournalPath(copy)},
-                                         std::pair{engine::LogPath(path), engine::LogPath(copy)}}) {
-        if (QFileInfo::exists(leftover))
-            copyFile(leftover, into, true);
-    }
-}
-
-// Copies the file with its journal and log to `copy` and lets the engine roll back or apply them
-// there, the user's files only read: whether the result is a sound case database (a case table,
-// every page and index intact). The copy is left as the engine made it.
-bool soundOnceApplied(const QString& path, const QString& copy, const QString& connection)
-{
-    copyCaseFile(path, copy, true);
-    bool sound = false;
+    copyFile(engine::JournalPath(path), engine::JournalPath(copy), true);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(engine::DriverName(), connection);
         db.setDatabaseName(copy);
+        // The first read rolls the journal back; a file it cannot read is told by the view's own opening.
         if (db.open()) {
             try {
-                sound = findName(engine::ListTables(db), QString::fromLatin1(tbl::Measure)) && engine::IsIntact(db);
+                engine::ListTables(db);
             } catch (const AppError&) {
-                sound = false; // the engine could not even read it
             }
         }
-        db.close(); // applies what is left of a log
+        db.close();
     }
     QSqlDatabase::removeDatabase(connection);
-    return sound;
 }
 
-QString foreignText(const Leftover& leftover, const QString& path)
+// What is said of a journal or log that is not the file's own, by the names of both files.
+QString notOwnText(const QString& leftover, const QString& path, const char* what)
 {
-    return QStringLiteral("The %1 %2 lying beside the case database %3 belongs to another file: %4 it, it would leave "
-                          "no sound case database.")
-        .arg(QLatin1String(leftover.kind), QDir::toNativeSeparators(leftover.path), QDir::toNativeSeparators(path),
-             QLatin1String(leftover.applied));
+    return Translate(QString::fromLatin1(what)).arg(QDir::toNativeSeparators(leftover), QDir::toNativeSeparators(path));
 }
+
+constexpr char kSetAside[] = "The file %1 lying beside the case database %2 is not that database's own journal or log: "
+                             "the database was opened as it is, and the file was set aside as %3.";
+constexpr char kNotSetAside[] = "The file %1 lying beside the case database %2 is not that database's own journal or "
+                                "log, and it could not be set aside: move it away and open the database again.";
+constexpr char kReadWithout[] = "The file %1 lying beside the case database %2 is not that database's own journal or "
+                                "log: the cases are shown without it and nothing was changed; the next opening for "
+                                "writing sets it aside.";
 
 } // namespace
 
@@ -218,25 +195,33 @@ CaseStore::WriteTransaction::WriteTransaction(const CaseStore& store)
     if (!store.isOpen())
         throw AppError(kDatabaseNotOpen, StandardErrorText(kDatabaseNotOpen));
     if (store.isReadOnly())
-        throw AppError::database(kDatabaseReadOnly, "The case database is open read-only: " +
-                                                        QDir::toNativeSeparators(store.path()));
-    db_ = store.database();
-    exec(db_, engine::BeginWriteStatement());
-    active_ = true;
+        throw ReadOnlyFailure(store.path());
+    begin(store.database(), store.path());
 }
 
-CaseStore::WriteTransaction::WriteTransaction(QSqlDatabase db) : db_(std::move(db))
+CaseStore::WriteTransaction::WriteTransaction(QSqlDatabase db, const QString& path)
 {
+    begin(std::move(db), path);
+}
+
+void CaseStore::WriteTransaction::begin(QSqlDatabase db, const QString& path)
+{
+    db_ = std::move(db);
+    path_ = path;
     exec(db_, engine::BeginWriteStatement());
     active_ = true;
+    // Under the write lock, before any page changes.
+    record_.begin(db_, path_);
 }
 
 CaseStore::WriteTransaction::~WriteTransaction()
 {
-    if (active_) {
-        QSqlQuery query(db_);
-        query.exec(QStringLiteral("ROLLBACK"));
-    }
+    if (!active_)
+        return;
+    QSqlQuery query(db_);
+    // A journal still lying there after a failed rollback is the file's own: its record stays.
+    if (!query.exec(QStringLiteral("ROLLBACK")) && QFileInfo::exists(engine::JournalPath(path_)))
+        record_.keep();
 }
 
 void CaseStore::WriteTransaction::commit()
@@ -245,6 +230,7 @@ void CaseStore::WriteTransaction::commit()
         throw AppError::invalidCall("The transaction has ended");
     exec(db_, QStringLiteral("COMMIT"));
     active_ = false;
+    record_.end();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -280,72 +266,71 @@ void CaseStore::open(const QString& path, const OpenOptions& options)
     openView(absolute);
 }
 
-// Before a writer's first read: a journal or log that would leave no sound case database is
-// another file's, so it is set aside under a name of its own and the file stays as it is. A
-// journal of the file's own (a save cut short) is left for the engine to roll back.
+// Before a writer's first read: a journal or log the engine would apply that is not the file's
+// own is set aside under a name of its own, and the file is opened as it stands. The program
+// writes in rollback mode, so no log is ever its own; a hot journal is its own only when the
+// file's header and the program's record of the write agree with it. The engine rolls that one
+// back at the first read, whatever else of the file is damaged.
 void CaseStore::setAsideForeignLeftovers(const QString& path)
 {
-    const QList<Leftover> leftovers = leftoversOf(path);
-    if (leftovers.isEmpty())
-        return;
-    const QTemporaryDir scratch;
-    if (!scratch.isValid())
-        throw AppError::standard(AppError::kPathFileAccess, QDir::toNativeSeparators(scratch.path()));
-    if (soundOnceApplied(path, scratch.filePath(QFileInfo(path).fileName()), connection_ + "-check"))
-        return;
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QStringList told;
-    for (const Leftover& leftover : leftovers) {
-        QStringList moving{leftover.path};
-        if (leftover.path == engine::LogPath(path) && QFileInfo::exists(engine::LogIndexPath(path)))
-            moving << engine::LogIndexPath(path); // the log's index goes with it
+    const auto setAside = [&](const QString& leftover, const QStringList& moving) {
         QString aside;
         for (const QString& from : moving) {
             QString to = from + ".foreign-" + stamp;
             for (int n = 2; QFileInfo::exists(to); ++n)
                 to = from + ".foreign-" + stamp + "-" + QString::number(n);
             if (!QFile::rename(from, to))
-                throw AppError::database(kDatabaseReadOnly, foreignText(leftover, path) +
-                                                                " It could not be set aside; move it away and open again.");
+                throw AppError::database(kDatabaseReadOnly, notOwnText(leftover, path, kNotSetAside));
             if (aside.isEmpty())
                 aside = to;
         }
-        told << foreignText(leftover, path) + QStringLiteral(" The case database was left as it is and the %1 set aside as %2.")
-                                                  .arg(QLatin1String(leftover.kind), QDir::toNativeSeparators(aside));
+        told << notOwnText(leftover, path, kSetAside).arg(QDir::toNativeSeparators(aside));
+    };
+    // The log first, with its index: a journal is judged on the file alone.
+    if (QFileInfo(engine::LogPath(path)).size() > 0) {
+        QStringList moving{engine::LogPath(path)};
+        if (QFileInfo::exists(engine::LogIndexPath(path)))
+            moving << engine::LogIndexPath(path);
+        setAside(engine::LogPath(path), moving);
     }
-    notice_ = AppError::database(kNotACaseDatabase, told.join(u' '));
+    if (engine::JournalIsHot(path) && OwnerOfJournal(path) == JournalOwner::Foreign)
+        setAside(engine::JournalPath(path), {engine::JournalPath(path)});
+    if (!told.isEmpty())
+        notice_ = AppError::database(kNotACaseDatabase, told.join(u' '));
 }
 
-// A read-only connection. A journal to roll back or a log to apply is never applied to the
-// user's file: a copy takes it, and the view reads the copy (without it when it is another
-// file's).
+// A read-only connection. A journal to roll back is never rolled back in the user's file: a copy
+// takes it when it is the file's own, and the view reads the copy; another file's journal or log
+// is left out of the copy and said.
 void CaseStore::openView(const QString& path)
 {
-    const QList<Leftover> leftovers = leftoversOf(path);
-    const bool withLog = std::ranges::any_of(leftovers, [&](const Leftover& l) { return l.path == engine::LogPath(path); });
+    const bool withLog = QFileInfo(engine::LogPath(path)).size() > 0;
     if (!withLog) {
         try {
             connect(path, path, true);
             return;
         } catch (const AppError& failure) {
             // A journal that a writer still holds is no leftover: the engine reads past it.
-            if (leftovers.isEmpty() || !engine::BlockedByUnfinishedWrite(path, failure))
+            if (!engine::BlockedByUnfinishedWrite(path, failure))
                 throw;
         }
     }
+    const JournalOwner journal =
+        QFileInfo(engine::JournalPath(path)).size() > 0 ? OwnerOfJournal(path) : JournalOwner::Nobody;
     auto scratch = std::make_unique<QTemporaryDir>();
     if (!scratch->isValid())
         throw AppError::standard(AppError::kPathFileAccess, QDir::toNativeSeparators(scratch->path()));
     const QString copy = scratch->filePath(QFileInfo(path).fileName());
-    if (!soundOnceApplied(path, copy, connection_ + "-check")) {
-        copyCaseFile(path, copy, false);
-        QStringList told;
-        for (const Leftover& leftover : leftovers)
-            told << foreignText(leftover, path);
-        told << QStringLiteral("The cases are shown without it and nothing was changed; the next opening for writing "
-                               "sets it aside.");
+    copyCaseFile(path, copy, journal == JournalOwner::Own, connection_ + "-copy");
+    QStringList told;
+    if (withLog)
+        told << notOwnText(engine::LogPath(path), path, kReadWithout);
+    if (journal == JournalOwner::Foreign)
+        told << notOwnText(engine::JournalPath(path), path, kReadWithout);
+    if (!told.isEmpty())
         notice_ = AppError::database(kNotACaseDatabase, told.join(u' '));
-    }
     connect(path, copy, true);
     copy_ = std::move(scratch);
 }
@@ -354,7 +339,7 @@ void CaseStore::openView(const QString& path)
 // once build it once; a file that has gained pages meanwhile is not written.
 void CaseStore::buildIntoEmptyFile(QSqlDatabase& db, const QString& path)
 {
-    WriteTransaction transaction(db);
+    WriteTransaction transaction(db, path);
     // Still nothing on disk under the lock (the engine writes the file at the commit only).
     if (!fileIsEmpty(path)) {
         if (engine::ListTables(db).isEmpty())
@@ -380,7 +365,7 @@ void CaseStore::connect(const QString& path, const QString& file, bool readOnly)
         db.setDatabaseName(file);
         db.setConnectOptions(engine::ConnectOptions(readOnly));
         if (!db.open()) {
-            failure = namingFile(SqlFailure(db.lastError()), path);
+            failure = withFileName(SqlFailure(db.lastError()), path);
         } else {
             try {
                 for (const QString& statement : engine::SessionStatements(readOnly))
@@ -398,7 +383,7 @@ void CaseStore::connect(const QString& path, const QString& file, bool readOnly)
                 if (!findName(tables, QString::fromLatin1(tbl::Measure)))
                     throw AppError::database(kNotACaseDatabase, "Not a case database: " + QDir::toNativeSeparators(path));
             } catch (...) {
-                failure = namingFile(AppError::fromException(std::current_exception()), path);
+                failure = withFileName(AppError::fromException(std::current_exception()), path);
             }
         }
         if (failure)
@@ -427,15 +412,22 @@ void CaseStore::close()
     readOnly_ = false;
 }
 
-AppError CaseStore::currentFailure() const
+AppError CaseStore::failureOf(const std::exception_ptr& error) const
 {
     try {
-        throw;
+        if (error)
+            std::rethrow_exception(error);
     } catch (const EngineFailure& failure) {
-        return path_.isEmpty() ? AppError(failure) : namingFile(failure, path_);
+        return path_.isEmpty() ? AppError(failure) : withFileName(failure, path_);
     } catch (...) {
         return AppError::fromException(std::current_exception());
     }
+    return AppError::invalidCall(QStringLiteral("No failure to report"));
+}
+
+AppError CaseStore::namingFile(const AppError& failure) const
+{
+    return path_.isEmpty() ? failure : withFileName(failure, path_);
 }
 
 bool CaseStore::isOpen() const
@@ -456,12 +448,24 @@ QSqlQuery CaseStore::run(const QString& sql, const QVariantList& values) const
         throw AppError(kDatabaseNotOpen, StandardErrorText(kDatabaseNotOpen));
     QSqlQuery query(database());
     if (!query.prepare(sql))
-        throw SqlFailure(query.lastError());
+        throw EngineFailure(withFileName(SqlFailure(query.lastError()), path_));
     for (const QVariant& v : values)
         query.addBindValue(v);
     if (!query.exec())
-        throw SqlFailure(query.lastError());
+        throw EngineFailure(withFileName(SqlFailure(query.lastError()), path_));
     return query;
+}
+
+void CaseStore::forEachRow(const QString& sql, const QVariantList& values,
+                           const std::function<void(const engine::RowView&)>& visit) const
+{
+    if (!isOpen())
+        throw AppError(kDatabaseNotOpen, StandardErrorText(kDatabaseNotOpen));
+    try {
+        engine::ForEachRow(database(), sql, values, visit);
+    } catch (const EngineFailure& failure) {
+        throw EngineFailure(withFileName(failure, path_));
+    }
 }
 
 CaseStore::SchemaGap CaseStore::missingSchema() const
@@ -550,6 +554,12 @@ bool CaseStore::hasColumn(const QString& table, const QString& column) const
 }
 
 // ---------------------------------------------------------------------------------------------
+
+AppError ReadOnlyFailure(const QString& path)
+{
+    return AppError::database(kDatabaseReadOnly, Translate(QStringLiteral("The case database is open read-only: %1"))
+                                                     .arg(QDir::toNativeSeparators(path)));
+}
 
 bool FileAllowsWriting(const QString& path)
 {

@@ -4,6 +4,7 @@
 // current columns, and the write transaction that every save, delete and upgrade runs in.
 // Failures are raised as AppError; the callers with a location text report them.
 
+#include "casedb/write_record.h"
 #include "core/app_error.h"
 
 #include <QSqlDatabase>
@@ -13,10 +14,16 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace sarvo::casedb {
+
+namespace engine {
+class RowView;
+}
 
 class CaseStore {
 public:
@@ -35,7 +42,8 @@ public:
     };
 
     // A write transaction for the lifetime of the object: rolled back unless committed, so that a
-    // failure anywhere leaves the file as it was. Refused at once on a read-only store.
+    // failure anywhere leaves the file as it was. Refused at once on a read-only store. The
+    // program's record of the write lies beside the file from the write lock to the end.
     class WriteTransaction {
     public:
         explicit WriteTransaction(const CaseStore& store);
@@ -46,9 +54,12 @@ public:
 
     private:
         friend class CaseStore;
-        explicit WriteTransaction(QSqlDatabase db);
+        WriteTransaction(QSqlDatabase db, const QString& path);
+        void begin(QSqlDatabase db, const QString& path);
         QSqlDatabase db_;
+        QString path_;
         bool active_ = false;
+        WriteRecordFile record_;
     };
 
     explicit CaseStore(QString connectionName);
@@ -60,9 +71,9 @@ public:
     // the file opens for writing and the read-write connection works; otherwise read-only. A
     // missing file is created first (unless the options say otherwise). Raises AppError when the
     // file cannot be opened even read-only or holds no case database; the store is then closed.
-    // A journal or write-ahead log beside the file is applied only where the result is still a
-    // sound case database: a writer sets another file's aside, and a read-only store never writes
-    // the file, reading a copy with the journal rolled back (or without another file's).
+    // A journal or write-ahead log beside the file is applied only when it is the file's own (see
+    // OwnerOfJournal): a writer sets any other aside, and a read-only store never writes the file,
+    // reading a copy with the own journal rolled back, or without another file's.
     void open(const QString& path, const OpenOptions& options);
     void open(const QString& path) { open(path, OpenOptions{}); }
     void close();
@@ -72,9 +83,11 @@ public:
     // What the last opening did or left that the user must hear of: a journal or log of another
     // file set aside, or read around. Reported under "openDB ".
     const std::optional<AppError>& openingNotice() const { return notice_; }
-    // The error of the exception in flight, for a handler: a failure the engine reports (a
-    // damaged or read-only file) names the file.
-    AppError currentFailure() const;
+    // The error of a caught exception, for a handler: a failure the engine reports (a damaged or
+    // read-only file) names the file.
+    AppError failureOf(const std::exception_ptr& error) const;
+    // The failure with the file's name, unless it names the file already.
+    AppError namingFile(const AppError& failure) const;
     const QString& path() const { return path_; }
     const QString& connectionName() const { return connection_; }
     // The connection; invalid while the store is closed.
@@ -82,6 +95,9 @@ public:
     // Runs a statement with its bound values; raises AppError when the store is closed or the
     // statement fails.
     QSqlQuery run(const QString& sql, const QVariantList& values = {}) const;
+    // engine::ForEachRow on the connection; a failure of the engine names the file.
+    void forEachRow(const QString& sql, const QVariantList& values,
+                    const std::function<void(const engine::RowView&)>& visit) const;
 
     // What the open file lacks. A table without one of its key columns is no case table: AppError.
     SchemaGap missingSchema() const;
@@ -107,6 +123,9 @@ private:
     std::unique_ptr<QTemporaryDir> copy_; // the copy a read-only store reads, if any
     std::optional<AppError> notice_;
 };
+
+// The refusal of a write on a store open read-only, naming the file.
+AppError ReadOnlyFailure(const QString& path);
 
 // Whether the file may be written: it and its folder carry their owner's write permission (the
 // read-only mark, honoured also where the system would let root write anyway), and it opens for

@@ -2,12 +2,14 @@
 
 #include "casedb/sql_error.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlQuery>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace sarvo::casedb::engine {
@@ -46,6 +48,27 @@ public:
         if (value == 0 && isNull(column))
             return std::nullopt;
         return value;
+    }
+    bool isNumber(int column) const override
+    {
+        const int type = sqlite3_column_type(statement_, column);
+        return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+    }
+    QVariant value(int column) const override
+    {
+        switch (sqlite3_column_type(statement_, column)) {
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(sqlite3_column_int64(statement_, column)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(statement_, column));
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char*>(sqlite3_column_blob(statement_, column)),
+                              sqlite3_column_bytes(statement_, column));
+        default:
+            return text(column);
+        }
     }
 
 private:
@@ -98,6 +121,12 @@ public:
     {
         return isNull(column) ? std::nullopt : std::optional<double>(number(column));
     }
+    QVariant value(int column) const override { return query_.value(column); }
+    bool isNumber(int column) const override
+    {
+        const QVariant v = query_.value(column);
+        return !v.isNull() && (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int);
+    }
 
 private:
     const QSqlQuery& query_;
@@ -140,7 +169,9 @@ QStringList SessionStatements(bool readOnly)
     if (readOnly)
         statements << QStringLiteral("PRAGMA query_only = 1");
     else
-        statements << QStringLiteral("PRAGMA synchronous = FULL"); // a commit survives a power cut
+        statements << QStringLiteral("PRAGMA synchronous = FULL") // a commit survives a power cut
+                   // The program writes in rollback mode only: its write records name rollback journals.
+                   << QStringLiteral("PRAGMA journal_mode = DELETE");
     return statements;
 }
 
@@ -184,13 +215,124 @@ QString LogIndexPath(const QString& path)
     return path + QStringLiteral("-shm");
 }
 
-bool IsIntact(QSqlDatabase& db)
+namespace {
+
+quint32 bigEndian32(const char* bytes)
 {
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("PRAGMA integrity_check")))
-        throw SqlFailure(query.lastError());
-    // One row "ok", else one row per fault found.
-    return query.next() && query.value(0).toString() == QLatin1String("ok") && !query.next();
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+    return (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]);
+}
+
+bool validPageSize(quint32 size)
+{
+    return size >= 512 && size <= 65536 && (size & (size - 1)) == 0;
+}
+
+} // namespace
+
+namespace {
+
+std::optional<FileHeader> headerOf(const QByteArray& header, qint64 size)
+{
+    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return std::nullopt;
+    const auto* b = reinterpret_cast<const unsigned char*>(header.constData());
+    FileHeader facts;
+    // Stored in two bytes, where 1 stands for 65536.
+    const quint32 pageSize = (quint32(b[16]) << 8) | b[17];
+    facts.pageSize = pageSize == 1 ? 65536 : pageSize;
+    facts.changeCounter = bigEndian32(header.constData() + 24);
+    facts.rollbackMode = b[18] == 1 && b[19] == 1;
+    facts.size = size;
+    return facts;
+}
+
+} // namespace
+
+std::optional<FileHeader> ReadFileHeader(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return headerOf(file.read(100), file.size());
+}
+
+std::optional<FileHeader> ReadFileHeader(const QSqlDatabase& db)
+{
+    sqlite3* handle = sqliteHandle(db);
+    sqlite3_file* file = nullptr;
+    if (!handle || sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return std::nullopt;
+    sqlite3_int64 size = 0;
+    QByteArray header(100, '\0');
+    if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+        return std::nullopt;
+    if (size == 0)
+        return FileHeader{};
+    if (file->pMethods->xRead(file, header.data(), int(header.size()), 0) != SQLITE_OK)
+        return std::nullopt;
+    return headerOf(header, size);
+}
+
+JournalFacts ReadJournal(const QString& journalPath)
+{
+    static const QByteArray magic = QByteArray::fromHex("d9d505f920a163d7");
+    JournalFacts facts;
+    QFile file(journalPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return facts;
+    const QByteArray journal = file.readAll();
+    if (!journal.startsWith(magic) || journal.size() < 28)
+        return facts;
+    facts.playedBack = true;
+    facts.originalPages = bigEndian32(journal.constData() + 16);
+    const quint32 sector = bigEndian32(journal.constData() + 20);
+    facts.pageSize = bigEndian32(journal.constData() + 24);
+    if (!validPageSize(facts.pageSize) || sector < 32 || sector > 65536 || (sector & (sector - 1)) != 0)
+        return facts; // the engine stops at such a header, after cutting the file
+    const qsizetype record = qsizetype(facts.pageSize) + 8;
+    // One header per sector-aligned segment; each counts the records that were on disk before it.
+    for (qsizetype segment = 0; segment + 28 <= journal.size() && journal.mid(segment, 8) == magic;) {
+        quint32 records = bigEndian32(journal.constData() + segment + 8);
+        const quint32 nonce = bigEndian32(journal.constData() + segment + 12);
+        qsizetype at = segment + sector;
+        if (records == 0xffffffff)
+            records = quint32(std::max<qsizetype>(0, (journal.size() - at) / record));
+        if (records == 0)
+            break;
+        for (quint32 i = 0; i < records; ++i, at += record) {
+            if (at + record > journal.size())
+                return facts;
+            const char* page = journal.constData() + at + 4;
+            quint32 sum = nonce;
+            for (qsizetype k = qsizetype(facts.pageSize) - 200; k > 0; k -= 200)
+                sum += quint32(static_cast<unsigned char>(page[k]));
+            if (sum != bigEndian32(page + facts.pageSize))
+                return facts; // the play-back ends here
+            if (bigEndian32(journal.constData() + at) == 1 && !facts.pageOneCounter)
+                facts.pageOneCounter = bigEndian32(page + 24);
+        }
+        segment = (at + sector - 1) / sector * sector;
+    }
+    return facts;
+}
+
+bool JournalIsHot(const QString& path)
+{
+    if (QFileInfo(JournalPath(path)).size() == 0)
+        return false;
+    // A read-only connection that would have to roll the journal back refuses to read.
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5000);
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            rc = sqlite3_extended_errcode(db);
+    }
+    sqlite3_close(db);
+    return rc == SQLITE_READONLY_ROLLBACK;
 }
 
 bool BlockedByUnfinishedWrite(const QString& path, const AppError& failure)

@@ -38,8 +38,34 @@ QString JournalPath(const QString& path);
 QString LogPath(const QString& path);
 QString LogIndexPath(const QString& path);
 
-// Whether the engine finds every page and index of the open file as it should be.
-bool IsIntact(QSqlDatabase& db);
+// What the header of the file's first page says: page size, change counter (one up at every
+// commit of a file in rollback mode) and whether the file is written in rollback mode, as the
+// program writes it. nullopt when the file does not start with the engine's header.
+struct FileHeader {
+    quint32 pageSize = 0;
+    quint32 changeCounter = 0;
+    bool rollbackMode = false;
+    qint64 size = 0; // of the whole file, in bytes
+};
+std::optional<FileHeader> ReadFileHeader(const QString& path);
+// The same through the connection's own handle of its file: a second handle of the process on
+// the file, once closed, would drop the locks the connection holds (POSIX record locks).
+std::optional<FileHeader> ReadFileHeader(const QSqlDatabase& db);
+
+// What a rollback journal says of the file it was taken of. The engine plays a journal back only
+// when it starts with its magic; then it cuts the file to the pages it had and puts back every
+// page image up to the first whose checksum fails.
+struct JournalFacts {
+    bool playedBack = false;
+    quint32 pageSize = 0;
+    quint32 originalPages = 0;              // the file's size in pages when the write began
+    std::optional<quint32> pageOneCounter;  // the change counter of the first page's image, if held
+};
+JournalFacts ReadJournal(const QString& journalPath);
+
+// Whether a read of the file would first have to roll back the journal beside it: one that no
+// writer holds any more.
+bool JournalIsHot(const QString& path);
 
 // Whether a read-only connection failed because the file carries the journal of a write cut
 // short (a kill or a power cut inside a commit), which only a connection that may write can roll
@@ -66,6 +92,10 @@ public:
     virtual double number(int column) const = 0;    // Null reads 0
     virtual QString text(int column) const = 0;     // Null reads empty
     virtual std::optional<double> numberOrNull(int column) const = 0;
+    // The value as the engine stores it: Null, a whole number, a double, a text or a blob.
+    virtual QVariant value(int column) const = 0;
+    // Whether it is stored as a number (whole or not).
+    virtual bool isNumber(int column) const = 0;
 };
 
 // Runs a read statement with its bound values and hands every row to visit. On SQLite the

@@ -2,6 +2,7 @@
 
 #include "casedb/sql_engine.h"
 #include "casedb/sql_error.h"
+#include "casedb/stored_row.h"
 #include "core/app_error.h"
 
 #include <QStringList>
@@ -62,21 +63,47 @@ std::vector<StoredCaseSummary> ListStoredCases(const CaseStore& store, const Sto
                + QuoteName(QLatin1String(col::Name)) + QStringLiteral(", ");
     sql += QStringLiteral("%1, %2").arg(QuoteName(QLatin1String(col::Date)), QuoteName(QLatin1String(col::Meas_ID)));
 
+    // The numbers go through the load's rule for their column's type.
+    const Table& measure = MeasureTable();
+    const QString table = QLatin1String(tbl::Measure);
+    std::array<const Column*, FirstResult + kTrendResultColumns.size()> types{};
+    for (int i = 0; i < int(types.size()); ++i)
+        types[std::size_t(i)] = FindColumn(measure, QLatin1String(i < FirstResult ? kSummaryColumns[i] : kTrendResultColumns[std::size_t(i - FirstResult)]));
+
     std::vector<StoredCaseSummary> cases;
-    engine::ForEachRow(store.database(), sql, values, [&](const engine::RowView& row) {
+    store.forEachRow(sql, values, [&](const engine::RowView& row) {
         StoredCaseSummary& s = cases.emplace_back();
+        const auto number = [&](int at) -> std::optional<double> {
+            const Column& column = *types[std::size_t(at)];
+            try {
+                if (row.isNumber(at)) {
+                    // Most values: no conversion on the way.
+                    if (const double d = row.number(at); StoredRow::holds(column, d))
+                        return d;
+                    throw AppError::typeMismatch();
+                }
+                if (row.isNull(at))
+                    return std::nullopt;
+                return StoredRow::toNumber(table, column, row.value(at));
+            } catch (const AppError&) {
+                s.refused << QLatin1String(column.name);
+                return std::nullopt;
+            }
+        };
         s.measId = int(row.number(Id));
         s.session = row.text(Session);
         s.machine = row.text(Machine);
         s.plane = row.text(Plane);
-        s.date = row.isNull(Date) ? QDateTime() : DbDateFromValue(row.text(Date));
+        s.date = row.isNull(Date) ? QDateTime() : DbDateFromValue(row.value(Date));
+        if (!s.date.isValid())
+            s.refused << QLatin1String(col::Date);
         s.fileName = row.text(FileName);
-        s.feedrate = row.numberOrNull(Feedrate);
+        s.feedrate = number(Feedrate);
         s.statDyn = row.text(StatDyn);
         s.dynamic = IsDynamicText(s.statDyn);
-        s.withResults = row.number(Calced) != 0;
+        s.withResults = number(Calced).value_or(0) != 0;
         for (std::size_t i = 0; i < s.results.size(); ++i)
-            s.results[i] = row.numberOrNull(FirstResult + int(i));
+            s.results[i] = number(FirstResult + int(i));
     });
     return cases;
 }

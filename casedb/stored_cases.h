@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -38,6 +39,10 @@ struct StoredCaseSummary {
     bool withResults = false;
     // The stored results of kTrendResultColumns, in that order; Null stays unset.
     std::array<std::optional<double>, kTrendResultColumns.size()> results;
+    // The columns whose stored value the load refuses by the column's type (text or a blob in a
+    // number column, a number the type cannot hold, an unreadable or missing date); their values
+    // stay unset, so nothing the load refuses is shown.
+    QStringList refused;
 };
 
 enum class StoredCaseOrder {

@@ -84,6 +84,11 @@ double StoredRow::toNumber(const QString& table, const char* column, const QVari
     return toNumberOf(table, column, stored ? FindColumn(*stored, QLatin1String(column)) : nullptr, v);
 }
 
+bool StoredRow::holds(const Column& column, double value)
+{
+    return std::isfinite(value) && typeHolds(&column, value);
+}
+
 double StoredRow::toNumber(const QString& table, const Column& column, const QVariant& v)
 {
     return toNumberOf(table, column.name, &column, v);

@@ -37,6 +37,8 @@ public:
     // finite or one that the column's type cannot hold (beyond single precision, a fraction or
     // beyond the range of a whole-number column) raises "Type mismatch: Table.Column".
     static double toNumber(const QString& table, const char* column, const QVariant& v);
+    // Whether a number stored as one passes that rule for the column.
+    static bool holds(const Column& column, double value);
     static double toNumber(const QString& table, const Column& column, const QVariant& v);
 
 private:

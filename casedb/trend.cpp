@@ -7,6 +7,7 @@
 #include "core/language_db.h"
 #include "core/number_format.h"
 
+#include <QDir>
 #include <QHash>
 #include <QTimeZone>
 
@@ -130,7 +131,7 @@ QStringList StoredMachines(const CaseStore& store)
     const QString sql = QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL ORDER BY %3, %1")
                             .arg(machine, QuoteName(QLatin1String(tbl::Measure)), engine::CaselessOrder(machine));
     QStringList names;
-    engine::ForEachRow(store.database(), sql, {}, [&names](const engine::RowView& row) { names << row.text(0); });
+    store.forEachRow(sql, {}, [&names](const engine::RowView& row) { names << row.text(0); });
     return names;
 }
 
@@ -150,6 +151,7 @@ TrendRows QueryTrend(const CaseStore& store, const TrendRequest& request)
         if (s.withResults)
             rows.cases.push_back(std::move(s));
     }
+    rows.file = store.path();
     return rows;
 }
 
@@ -190,6 +192,16 @@ TrendView BuildTrend(const TrendRows& rows, const TrendRequest& request, const T
                           Translate(QStringLiteral("Type")), Translate(QStringLiteral("Feedrate")),
                           options.resultCaption};
     const std::vector<StoredCaseSummary>& cases = rows.cases;
+    for (const StoredCaseSummary& s : cases) {
+        for (const char* column : {col::Date, col::Feedrate, kTrendResultColumns[std::size_t(result)]}) {
+            if (s.refused.contains(QLatin1String(column)))
+                throw AppError(AppError::kTypeMismatch, QStringLiteral("Type mismatch: %1.%2, %3 %4: %5")
+                                                            .arg(QLatin1String(tbl::Measure), QLatin1String(column),
+                                                                 QLatin1String(col::Meas_ID))
+                                                            .arg(s.measId)
+                                                            .arg(QDir::toNativeSeparators(rows.file)));
+        }
+    }
     if (cases.size() < 2)
         return view;
 
@@ -237,10 +249,10 @@ TrendView BuildTrend(const TrendRows& rows, const TrendRequest& request, const T
                 series = seriesOfFeedrate.value(WholeFeedrate(*s.feedrate), staticSeries);
             }
             TrendCell& cell = chart.series[std::size_t(series)].cells[point];
-            cell.filled = true;
             const std::optional<double>& value = s.results[std::size_t(result)];
-            if (value)
-                cell.value = *value * scale.factor;
+            // A later case of the session replaces the value, a failed step's Null too.
+            cell.filled = value.has_value();
+            cell.value = value ? *value * scale.factor : 0;
             if (options.spacing == TrendSpacing::Variable)
                 cell.days = WholeDaysBetween(reference, s.date);
 

@@ -61,6 +61,7 @@ struct TrendRequest {
 struct TrendRows {
     std::vector<StoredCaseSummary> cases; // the analysed cases, in date order
     std::vector<double> feedrates;        // every distinct feedrate in the range, analysed or not
+    QString file;                         // the case database they were read from
 };
 
 // The machine names of the stored cases, in order; raises AppError as QueryTrend does.
@@ -79,8 +80,8 @@ long long WholeFeedrate(double feedrate);
 enum class TrendSpacing { Fixed, Variable };
 
 struct TrendCell {
-    bool filled = false; // a case sits on it
-    double value = 0;    // display unit; a case without the value leaves 0
+    bool filled = false; // a case with the value sits on it; a Null (a failed step) is a gap
+    double value = 0;    // display unit
     double days = 0;     // whole days from the earliest case (variable spacing)
 };
 
@@ -118,7 +119,9 @@ struct TrendView {
     TrendTable table;
 };
 
-// Fewer than two analysed cases give an empty chart and a table of headers only.
+// Fewer than two analysed cases give an empty chart and a table of headers only. A case whose
+// date, feedrate or chosen result the load would refuse raises AppError naming the column, the case
+// and the file: no such value is drawn or tabled.
 TrendView BuildTrend(const TrendRows& rows, const TrendRequest& request, const TrendOptions& options,
                      const UnitState& units, const QLocale& locale = QLocale());
 

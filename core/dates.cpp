@@ -205,16 +205,26 @@ std::optional<QDateTime> ParseDateText(const QString& text)
     return naive(date, time);
 }
 
-FileDate ReadFileDate(const QString& text, const QDateTime& now, const QString& fileName)
+FileDate FileDateOf(const std::optional<QDateTime>& parsed, const QString& text, const QDateTime& now,
+                    const QString& fileName)
 {
     if (text.trimmed().isEmpty())
         return {now, {}};
+    if (parsed && parsed->isValid() && parsed->date().year() >= kFirstFileYear
+        && parsed->date().year() <= kLastFileYear)
+        return {*parsed, {}};
+    return {now, Translate("The date \"%1\" in %2 cannot be read; the measurement takes the current date and time.")
+                     .arg(text.trimmed(), fileName)};
+}
+
+FileDate ReadFileDate(const QString& text, const QDateTime& now, const QString& fileName)
+{
+    std::optional<QDateTime> parsed;
     try {
-        return {DateFix1980(text), {}};
+        parsed = DateFix1980(text);
     } catch (const AppError&) {
-        return {now, Translate("The date \"%1\" in %2 cannot be read; the measurement takes the current date and time.")
-                         .arg(text.trimmed(), fileName)};
     }
+    return FileDateOf(parsed, text, now, fileName);
 }
 
 QDateTime DateFix1980(const QString& text)
@@ -235,9 +245,14 @@ QDateTime DateFix1980(const QString& text)
 
 QDateTime ParseFixedDateTime(const QString& stamp)
 {
+    return ParseFixedStamp(stamp).value_or(NaiveNow());
+}
+
+std::optional<QDateTime> ParseFixedStamp(const QString& stamp)
+{
     constexpr qsizetype kStampLength = 21;
     if (stamp.size() < kStampLength)
-        return NaiveNow();
+        return std::nullopt;
     bool ok = true;
     auto field = [&](qsizetype start, qsizetype length) {
         const QString part = stamp.mid(start, length).trimmed();
@@ -261,12 +276,12 @@ QDateTime ParseFixedDateTime(const QString& stamp)
     const int minute = field(16, 2);
     const int second = field(19, 2);
     if (!ok)
-        return NaiveNow();
+        return std::nullopt;
 
     // Parts out of range carry into the next larger one (month 13 is January of the next year).
     const QDate date = QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1);
     if (!date.isValid())
-        return NaiveNow();
+        return std::nullopt;
     return naive(date, QTime(0, 0)).addSecs(qint64(hour) * 3600 + qint64(minute) * 60 + second);
 }
 

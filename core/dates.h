@@ -26,16 +26,26 @@ std::optional<QDateTime> ParseDateText(const QString& text);
 // text raises error 13 (type mismatch).
 QDateTime DateFix1980(const QString& text);
 
-// A measurement file's date: DateFix1980 of its text. An empty text gives now; a text that cannot
-// be read gives now too, with a note for the user naming the file.
+// The years measurement files are dated in; a date outside them is damage, not a test date.
+inline constexpr int kFirstFileYear = 1970;
+inline constexpr int kLastFileYear = 2099;
+
+// A measurement file's date. An empty text gives now; a text that cannot be read, or reads as a
+// year outside the years of measurement files, gives now too, with a note for the user naming
+// the file. `parsed` is the text as the format's own date rule reads it.
 struct FileDate {
     QDateTime when;
     QString note; // empty when the date was read
 };
+FileDate FileDateOf(const std::optional<QDateTime>& parsed, const QString& text, const QDateTime& now,
+                    const QString& fileName);
+// FileDateOf the text read by DateFix1980.
 FileDate ReadFileDate(const QString& text, const QDateTime& now, const QString& fileName);
 
 // Stamp "dd?MM?yyyy???HH?mm?ss": fixed character positions; out-of-range parts roll over as date
-// arithmetic does; any failure gives the current date and time.
+// arithmetic does; nullopt when it cannot be read.
+std::optional<QDateTime> ParseFixedStamp(const QString& stamp);
+// ParseFixedStamp; any failure gives the current date and time.
 QDateTime ParseFixedDateTime(const QString& stamp);
 
 // "yyyymmdd-hhmmss" by character positions (blanks around it ignored), as the XML measurement

@@ -208,7 +208,10 @@ INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The 2-D case n
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The file ends in line %1 before its header is complete.', 'Die Datei endet in Zeile %1 vor dem Ende ihres Kopfes.');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The file ends in line %1 before its last sample.', 'Die Datei endet in Zeile %1 vor ihrem letzten Messwert.');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'Line %1 in run %2 is no whole sample, a length, a tab and a second number: "%3".', 'Zeile %1 in Lauf %2 ist kein ganzer Messwert aus Länge, Tabulator und zweiter Zahl: "%3".');
-INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The file ends inside its date text.', 'Die Datei endet innerhalb ihres Datums.');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The date text''s length of %1 bytes runs into the feedrate after it.', 'Die Länge des Datums von %1 Bytes reicht in den Vorschub dahinter.');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'Point %1 of run %2 reads %3 mm, more than the bar''s length of %4 mm; no bar gives such a reading.', 'Punkt %1 von Lauf %2 misst %3 mm, mehr als die Länge des Messstabs von %4 mm; kein Messstab liefert einen solchen Messwert.');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'Run %1 holds more points than its count of %2: line %3 is one more: "%4".', 'Lauf %1 enthält mehr Punkte als seine Anzahl %2: Zeile %3 ist einer mehr: "%4".');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'Run %1 holds more samples than its count of %2: line %3 is one more: "%4".', 'Lauf %1 enthält mehr Messwerte als seine Anzahl %2: Zeile %3 ist einer mehr: "%4".');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The file ends in line %1 inside the points of run %2.', 'Die Datei endet in Zeile %1 innerhalb der Punkte von Lauf %2.');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The file ends inside line %1 of run %2, before its line end: "%3".', 'Die Datei endet innerhalb von Zeile %1 in Lauf %2, vor deren Zeilenende: "%3".');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The file ends in line %1 before its first run.', 'Die Datei endet in Zeile %1 vor ihrem ersten Lauf.');
@@ -495,6 +498,18 @@ INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The printer ca
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The printer''s page has no printable area.', 'Die Seite des Druckers hat keinen bedruckbaren Bereich.');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The file %1 cannot be written.', 'Die Datei %1 kann nicht geschrieben werden.');
 
+-- The case database's own notices: a journal or log that is not the file's own, a file it cannot write.
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The file %1 lying beside the case database %2 is not that database''s own journal or log: the database was opened as it is, and the file was set aside as %3.', 'Die Datei %1 neben der Falldatenbank %2 ist nicht deren eigenes Journal oder Protokoll: Die Datenbank wurde so geöffnet, wie sie ist, und die Datei als %3 beiseitegelegt.');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The file %1 lying beside the case database %2 is not that database''s own journal or log, and it could not be set aside: move it away and open the database again.', 'Die Datei %1 neben der Falldatenbank %2 ist nicht deren eigenes Journal oder Protokoll und konnte nicht beiseitegelegt werden: Verschieben Sie sie und öffnen Sie die Datenbank erneut.');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The file %1 lying beside the case database %2 is not that database''s own journal or log: the cases are shown without it and nothing was changed; the next opening for writing sets it aside.', 'Die Datei %1 neben der Falldatenbank %2 ist nicht deren eigenes Journal oder Protokoll: Die Fälle werden ohne sie gezeigt, und nichts wurde verändert; das nächste Öffnen zum Schreiben legt sie beiseite.');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The case database is open read-only: %1', 'Die Falldatenbank ist schreibgeschützt geöffnet: %1');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The case database is damaged: its catalogue lists no tables. The file was left as it is: %1', 'Die Falldatenbank ist beschädigt: Ihr Katalog nennt keine Tabellen. Die Datei wurde so belassen, wie sie ist: %1');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The error model cannot be fitted: the case has too few points for it (%1 in all, where it needs at least %2)', 'Das Fehlermodell kann nicht angepasst werden: Der Fall hat dafür zu wenige Punkte (%1 insgesamt, wo es mindestens %2 braucht)');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The error model cannot be fitted: the arc of %1 degrees is too short, or its %2 points too few, for it to tell its terms apart', 'Das Fehlermodell kann nicht angepasst werden: Der Bogen von %1 Grad ist zu kurz oder seine %2 Punkte sind zu wenige, um seine Terme zu unterscheiden');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The stored case is damaged: a run row of run %1 in a case of %2 runs', 'Der gespeicherte Fall ist beschädigt: eine Laufzeile von Lauf %1 in einem Fall mit %2 Läufen');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The stored case is damaged: run %1 runs in the direction %2', 'Der gespeicherte Fall ist beschädigt: Lauf %1 läuft in Richtung %2');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The stored case is damaged: readings of run %1 in a case of %2 runs', 'Der gespeicherte Fall ist beschädigt: Messwerte von Lauf %1 in einem Fall mit %2 Läufen');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The stored case is damaged: run %1 holds %2 readings instead of %3', 'Der gespeicherte Fall ist beschädigt: Lauf %1 enthält %2 Messwerte statt %3');
 -- The case browser, the session window and the save window after a measurement.
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'Do you want to remove the case from the database?', 'Möchten Sie den Fall aus der Datenbank entfernen?');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'Do you want to remove the session from the database?', 'Möchten Sie die Messreihe aus der Datenbank entfernen?');
@@ -625,7 +640,15 @@ INSERT INTO Languages (Form, English, German) VALUES ('Message', 'Point file %1 
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'Point file %1 ends before its last sample.', 'Punktdatei %1 endet vor ihrem letzten Messwert.');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'Point file %1 names no samples.', 'Punktdatei %1 nennt keine Messwerte.');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'Point file %1 has no sample for its first point.', 'Punktdatei %1 hat keinen Messwert für ihren ersten Punkt.');
-INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The date "%1" is not day-month-year.', 'Das Datum "%1" ist nicht Tag-Monat-Jahr.');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', '%1 cannot be computed. %2', '%1 kann nicht berechnet werden. %2');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'A value has no result, such as the square root of a negative number; the readings may hold values no measurement gives.', 'Ein Wert hat kein Ergebnis, etwa die Quadratwurzel einer negativen Zahl; die Messwerte enthalten vielleicht Werte, die keine Messung liefert.');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'A value grows beyond what a number holds; the readings may hold values no measurement gives.', 'Ein Wert wird größer, als eine Zahl fassen kann; die Messwerte enthalten vielleicht Werte, die keine Messung liefert.');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'A value is divided by zero; a value the step needs may be zero or missing.', 'Ein Wert wird durch null geteilt; ein Wert, den der Schritt braucht, ist vielleicht null oder fehlt.');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The least-squares circles of the runs', 'Die Ausgleichskreise der Läufe');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The circularity, the ISO 230-4 values and the minimum-zone circle', 'Die Kreisformabweichung, die Werte nach ISO 230-4 und der Minimalzonenkreis');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The error model', 'Das Fehlermodell');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The ranking of the error influences', 'Die Rangfolge der Fehlereinflüsse');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The analysed traces', 'Die analysierten Kurven');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The date lies outside the years 100 to 9999.', 'Das Datum liegt außerhalb der Jahre 100 bis 9999.');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The header file name has no extension.', 'Der Name der Kopfdatei hat keine Endung.');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'The measurement holds fewer than three points.', 'Die Messung enthält weniger als drei Punkte.');

@@ -96,7 +96,8 @@ B5rParts documentParts(const pugi::xml_document& doc)
     return p;
 }
 
-void applyHeader(Case& c, const B5rParts& p, const ReadContext& ctx)
+// dateNote: what the user is told of a date that could not be read.
+void applyHeader(Case& c, const B5rParts& p, const ReadContext& ctx, QString& dateNote)
 {
     CaseHeader& h = c.Header;
     CaseData& d = c.Data;
@@ -131,7 +132,10 @@ void applyHeader(Case& c, const B5rParts& p, const ReadContext& ctx)
     h[HdrMachine] = machine ? requiredAttribute(machine, "NAME") : QStringLiteral("Simulator");
 
     const pugi::xml_node completed = SelectNode(p.root, "child::DATE_COMPLETED");
-    d.TestDate = completed ? ParseStampDateTime(text(completed)).value_or(ctx.currentTime()) : ctx.currentTime();
+    const QString stamp = completed ? text(completed) : QString();
+    const FileDate date = FileDateOf(ParseStampDateTime(stamp), stamp, ctx.currentTime(), h[HdrFilename]);
+    d.TestDate = date.when;
+    dateNote = date.note;
     h[HdrDate] = GeneralDateText(d.TestDate);
 
     h[HdrBy] = XmlTextOr(p.root, "descendant::OPERATOR", QString());
@@ -300,8 +304,9 @@ ReadResult ReadB5rHeader(Case& c, const ReadContext& ctx)
     if (auto failed = loadDocument(c, ctx, doc))
         return *failed;
     try {
-        applyHeader(c, documentParts(doc), ctx);
-        return ReadResult::success();
+        QString note;
+        applyHeader(c, documentParts(doc), ctx, note);
+        return ReadResult::success().withNote(note);
     } catch (...) {
         return ReadResult::error(QString::fromLatin1(kB5rReadLocation), AppError::fromException(std::current_exception()));
     }
@@ -313,15 +318,16 @@ ReadResult ReadB5r(Case& c, const ReadContext& ctx)
     if (auto failed = loadDocument(c, ctx, doc))
         return *failed;
     ResetRuns(c);
+    QString note;
     try {
         const B5rParts parts = documentParts(doc);
-        applyHeader(c, parts, ctx);
+        applyHeader(c, parts, ctx, note);
         readRuns(c, parts, ctx);
     } catch (...) {
         return ReadResult::error(QString::fromLatin1(kB5rReadLocation), AppError::fromException(std::current_exception()));
     }
     // Asked last, so that a file that cannot be read asks nothing and adds no machine.
-    return ConfirmMachine(c, ctx);
+    return ConfirmMachine(c, ctx).withNote(note);
 }
 
 } // namespace sarvo::files

@@ -99,7 +99,8 @@ int16_t countValue(const QString& text)
 }
 
 // The case information: everything a listing of files shows.
-void applyHeader(Case& c, const BrvDocument& doc, const ReadContext& ctx)
+// Returns the note of a date that could not be read.
+QString applyHeader(Case& c, const BrvDocument& doc, const ReadContext& ctx)
 {
     CaseHeader& h = c.Header;
     CaseData& d = c.Data;
@@ -132,8 +133,9 @@ void applyHeader(Case& c, const BrvDocument& doc, const ReadContext& ctx)
     h[HdrMachine] = XmlTextOr(root, "descendant::MACHINE_NAME", QStringLiteral("DefaultMachine"));
 
     const auto stamp = XmlTextOf(root, "descendant::DATE");
-    const auto date = stamp ? ParseStampDateTime(*stamp) : std::nullopt;
-    d.TestDate = date ? *date : ctx.currentTime();
+    const FileDate date = FileDateOf(stamp ? ParseStampDateTime(*stamp) : std::nullopt, stamp.value_or(QString()),
+                                     ctx.currentTime(), h[HdrFilename]);
+    d.TestDate = date.when;
     h[HdrDate] = GeneralDateText(d.TestDate);
 
     h[HdrBy] = XmlTextOr(root, "descendant::OPERATOR", QString());
@@ -153,6 +155,7 @@ void applyHeader(Case& c, const BrvDocument& doc, const ReadContext& ctx)
     }
     d.Calibrated = isExactlyTrue(wordOf(root, "descendant::BALLBAR_CALIBRATED"));
     d.OptionFlag = false;
+    return date.note;
 }
 
 struct RunElement {
@@ -245,8 +248,7 @@ ReadResult ReadBrvHeader(Case& c, const ReadContext& ctx)
 {
     try {
         const BrvDocument doc = loadBrv(c, ctx);
-        applyHeader(c, doc, ctx);
-        return ReadResult::success();
+        return ReadResult::success().withNote(applyHeader(c, doc, ctx));
     } catch (const MissingFile& m) {
         return missing(m);
     } catch (...) {
@@ -256,10 +258,11 @@ ReadResult ReadBrvHeader(Case& c, const ReadContext& ctx)
 
 ReadResult ReadBrvFile(Case& c, const ReadContext& ctx)
 {
+    QString note;
     try {
         const BrvDocument doc = loadBrv(c, ctx);
         ResetRuns(c);
-        applyHeader(c, doc, ctx);
+        note = applyHeader(c, doc, ctx);
         applyRest(c, doc);
         readRuns(c, doc, ctx);
     } catch (const MissingFile& m) {
@@ -268,7 +271,7 @@ ReadResult ReadBrvFile(Case& c, const ReadContext& ctx)
         return ReadResult::error(QString::fromLatin1(kBrvReadLocation), AppError::fromException(std::current_exception()));
     }
     // Asked last, so that a file that cannot be read asks nothing and adds no machine.
-    return ConfirmMachine(c, ctx);
+    return ConfirmMachine(c, ctx).withNote(note);
 }
 
 } // namespace sarvo::files

@@ -54,6 +54,7 @@ double lineValue(const std::array<QString, kHeaderLines>& lines, int number, con
 
 // What the header says of every run: recorded from the stop angle back, and the temperatures.
 struct RunFacts {
+    QString dateNote; // the date could not be read: what the user is told
     bool reversed = false;
     double machineTemp = 0;
     double gaugeTemp = 0;
@@ -73,11 +74,13 @@ RunFacts applyHeader(Case& c, const ReadContext& ctx)
                                  .arg(lines.back()));
 
     h[HdrMachine] = lines[0];
-    d.TestDate = DateFromDmy(lines[2], ctx.currentTime());
+    const FileDate date = FileDateOf(DateFromDmy(lines[2]), lines[2], ctx.currentTime(), fileName);
+    d.TestDate = date.when;
     h[HdrDate] = ShortDateText(d.TestDate);
     d.TestRadius = LengthValue(lineValue(lines, 4, QStringLiteral("Radius")), QStringLiteral("Radius"));
     d.BallBarLength = SingleValue(d.TestRadius, QStringLiteral("Radius"));
     RunFacts facts;
+    facts.dateNote = date.note;
     // An empty temperature is as good as none: the base temperature, not 0 degrees.
     const auto temperature = [&](int line, const QString& name) {
         return TemperatureValue(lineValue(lines, line, name, ctx.baseTemperature), name);
@@ -181,33 +184,36 @@ QString pointPattern(const QString& headerFile, QChar kind)
 
 } // namespace
 
-QDateTime DateFromDmy(const QString& text, const QDateTime& now)
+std::optional<QDateTime> DateFromDmy(const QString& text)
 {
     const QStringList parts = text.split(u'-');
     if (parts.size() < 3)
-        return now;
-    const auto number = [](const QString& part) {
-        bool ok = false;
-        const double value = part.trimmed().toDouble(&ok);
-        if (!ok)
-            throw FormatError(Translate("The date \"%1\" is not day-month-year.").arg(part));
-        return WholeInt64(value, QStringLiteral("Date"));
-    };
-    const int64_t day = number(parts[0]);
-    const int64_t month = number(parts[1]);
-    int64_t year = number(parts.mid(2).join(u'-'));
-    if (year >= 0 && year <= 29)
-        year += 2000;
-    else if (year >= 30 && year <= 99)
-        year += 1900;
-    return RolledDate(year, month, day);
+        return std::nullopt;
+    try {
+        const auto number = [](const QString& part) {
+            bool ok = false;
+            const double value = part.trimmed().toDouble(&ok);
+            if (!ok)
+                throw AppError::typeMismatch();
+            return WholeInt64(value, QStringLiteral("Date"));
+        };
+        const int64_t day = number(parts[0]);
+        const int64_t month = number(parts[1]);
+        int64_t year = number(parts.mid(2).join(u'-'));
+        if (year >= 0 && year <= 29)
+            year += 2000;
+        else if (year >= 30 && year <= 99)
+            year += 1900;
+        return RolledDate(year, month, day);
+    } catch (const AppError&) {
+        return std::nullopt;
+    }
 }
 
 ReadResult ReadContiSureHeader(Case& c, const ReadContext& ctx)
 {
     try {
-        applyHeader(c, ctx);
-        return ReadResult::success();
+        return ReadResult::success().withNote(applyHeader(c, ctx).dateNote);
     } catch (...) {
         return ReadResult::error(QString::fromLatin1(kContiSureHeaderLocation), AppError::fromException(std::current_exception()));
     }
@@ -253,7 +259,7 @@ ReadResult ReadContiSure(Case& c, const ReadContext& ctx)
     } catch (...) {
         return ReadResult::error(QString::fromLatin1(kContiSureLocation), AppError::fromException(std::current_exception()));
     }
-    return ConfirmMachine(c, ctx);
+    return ConfirmMachine(c, ctx).withNote(facts.dateNote);
 }
 
 } // namespace sarvo::files

@@ -10,6 +10,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 namespace sarvo::files {
 
 inline constexpr char kContiSureHeaderLocation[] = "Reading header1";
@@ -22,7 +24,7 @@ ReadResult ReadContiSureHeader(Case& c, const ReadContext& ctx);
 ReadResult ReadContiSure(Case& c, const ReadContext& ctx);
 
 // "day-month-year": out-of-range months and days roll over, a two-digit year 0-29 is 20xx and
-// 30-99 19xx. A text with fewer than two "-" gives now; a part that is no number raises.
-QDateTime DateFromDmy(const QString& text, const QDateTime& now);
+// 30-99 19xx. nullopt for a text with fewer than two "-" or a part that is no number.
+std::optional<QDateTime> DateFromDmy(const QString& text);
 
 } // namespace sarvo::files

@@ -130,6 +130,7 @@ QString textItem(const TextFile& f, int item)
 }
 
 struct RunFacts {
+    int64_t samples = 0; // the file's count of samples, before thinning
     Thinning thinning;
     int16_t direction = 1;
     QString dateNote; // the date could not be read: what the user is told
@@ -144,6 +145,7 @@ RunFacts applyTextHeader(Case& c, const TextFile& f, int counter, const ReadCont
     const int64_t samples = WholeInt64(numberItem(f, 4), itemName(4));
     if (samples < 1)
         throw FormatError(Translate("The run has no points."));
+    facts.samples = samples;
     facts.thinning = ThinSamples(samples, ctx.maxPoints);
     CheckRunPoints(facts.thinning.points, ctx.maxPoints, counter + 1);
     setMaxTargets(c, facts.thinning.points, counter);
@@ -166,8 +168,10 @@ RunFacts applyTextHeader(Case& c, const TextFile& f, int counter, const ReadCont
             KindValue(ValueKind::SignedLength, *origin, itemName(item));
     }
 
-    // An unreadable stamp gives the current time.
-    d.TestDate = ParseFixedDateTime(textItem(f, 33));
+    const QString stamp = textItem(f, 33);
+    const FileDate date = FileDateOf(ParseFixedStamp(stamp), stamp, ctx.currentTime(), h[HdrFilename]);
+    d.TestDate = date.when;
+    facts.dateNote = date.note;
     h[HdrDate] = GeneralDateText(d.TestDate);
     // One number wherever it goes: the sampling rate below, the case, the files and the database
     // all read this text, so it holds the item's value as every reader writes a feedrate.
@@ -257,14 +261,33 @@ void readTextSamples(Case& c, const TextFile& f, const RunFacts& facts, int run)
                                          .arg(run)
                                          .arg(TextLines(f.text).value(line - 1).trimmed()));
             }
-            sum += sampleLength(*item, run);
+            const double length = sampleLength(*item, run);
+            BarReading(length - d.TestRadius, d.BallBarLength, run, p * facts.thinning.factor + k + 1);
+            sum += length;
         }
         const double reading = SingleRangeValue(sum / double(facts.thinning.factor) - d.TestRadius, Translate("sample"));
         d.Readings(run, facts.direction == 1 ? p : points - 1 - p) = reading;
     }
+    // Whole samples beyond the count mean a damaged count ("36" for 360), not points to pass over.
+    for (int64_t k = int64_t(points) * facts.thinning.factor;; ++k) {
+        const qsizetype start = reader.position();
+        const auto item = reader.next();
+        if (!item || !isWholeSample(*item))
+            return;
+        if (k >= facts.samples) {
+            const qsizetype line = LineNumberAt(f.text, start);
+            throw FormatError(Translate("Run %1 holds more samples than its count of %2: line %3 is one more: \"%4\".")
+                                  .arg(run)
+                                  .arg(facts.samples)
+                                  .arg(line)
+                                  .arg(TextLines(f.text).value(line - 1).trimmed()));
+        }
+    }
 }
 
 // ----- binary variant --------------------------------------------------------------------------
+
+constexpr int kDateTextRoom = 28; // bytes 11 to 38, before the feedrate
 
 // 1-based byte positions, as the layout names them.
 double real6At(const QByteArray& bytes, int position)
@@ -302,9 +325,9 @@ RunFacts applyBinaryHeader(Case& c, const QByteArray& bytes, int counter, const 
     h[HdrMachine] = QStringLiteral("Heidenhain"); // the file names no machine
 
     const int dateLength = static_cast<unsigned char>(bytes[9]);
-    // A date text that runs past the end is a file cut inside it, not a file without a date.
-    if (10 + dateLength > bytes.size())
-        throw ShortFileError(Translate("The file ends inside its date text."));
+    // The date text lies before the feedrate: a length that runs into it is a damaged header.
+    if (dateLength > kDateTextRoom)
+        throw FormatError(Translate("The date text's length of %1 bytes runs into the feedrate after it.").arg(dateLength));
     const QString dateText = DecodeBytes(bytes.mid(10, dateLength));
     const FileDate date = ReadFileDate(dateText, ctx.currentTime(), h[HdrFilename]);
     d.TestDate = date.when;
@@ -340,8 +363,11 @@ void readBinarySamples(Case& c, const QByteArray& bytes, const RunFacts& facts, 
     int position = kDbbBinaryHeaderSize + 1;
     for (int p = 0; p < points; ++p) {
         double sum = 0;
-        for (int64_t k = 0; k < facts.thinning.factor; ++k, position += kReal6Size)
-            sum += real6At(bytes, position);
+        for (int64_t k = 0; k < facts.thinning.factor; ++k, position += kReal6Size) {
+            const double micrometres = real6At(bytes, position);
+            BarReading(micrometres / 1000.0, d.BallBarLength, run, p * facts.thinning.factor + k + 1);
+            sum += micrometres;
+        }
         // Samples are in micrometres.
         const double reading = SingleRangeValue(sum / double(facts.thinning.factor) / 1000.0, Translate("sample"));
         d.Readings(run, facts.direction == 1 ? p : points - 1 - p) = reading;
@@ -408,11 +434,9 @@ ReadResult readHeaderOnly(Case& c, const ReadContext& ctx, const QByteArray* loa
 {
     try {
         const QByteArray bytes = loaded ? *loaded : ctx.read(c.Header[HdrFilename]);
-        if (variant == Variant::Text)
-            applyTextHeader(c, loadText(bytes), 0, ctx);
-        else
-            return ReadResult::success().withNote(applyBinaryHeader(c, bytes, 0, ctx).dateNote);
-        return ReadResult::success();
+        const RunFacts facts =
+            variant == Variant::Text ? applyTextHeader(c, loadText(bytes), 0, ctx) : applyBinaryHeader(c, bytes, 0, ctx);
+        return ReadResult::success().withNote(facts.dateNote);
     } catch (...) {
         return errorAt(variant == Variant::Text ? kDbbTextHeaderLocation : kDbbBinaryHeaderLocation);
     }
@@ -510,16 +534,15 @@ ReadResult ReadDbbFiles(Case& c, const QString& firstFile, const ReadContext& ct
     QString name = firstFile;
     QStringList notes;
     while (!name.isEmpty()) {
-        // Each file is read into a copy, so a file that fails leaves the runs before it intact.
+        // The files are one measurement: one refused refuses the whole read, told with its name
+        // when it is not the first.
         Case attempt = c;
         attempt.Header[HdrFilename] = name;
-        const ReadResult result = ReadDbbData(attempt, counter, ctx);
+        ReadResult result = ReadDbbData(attempt, counter, ctx);
         if (!result.ok()) {
-            if (counter == 0)
-                return result;
-            if (ctx.report)
-                ctx.report(result);
-            break;
+            if (counter > 0 && result.kind != ReadResult::Kind::Cancelled && !result.message.startsWith(name))
+                result.message = name + "\r\n" + result.message;
+            return result;
         }
         c = std::move(attempt);
         notes += result.notes;

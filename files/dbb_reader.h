@@ -45,7 +45,8 @@ ReadResult ReadDbbText(Case& c, int16_t& runCounter, const ReadContext& ctx);
 ReadResult ReadDbbBinary(Case& c, int16_t& runCounter, const ReadContext& ctx);
 
 // A whole measurement: the first file, then as many more as the user names (up to seven runs).
-// When a later file fails, it is reported and the runs read so far make the measurement.
+// The files are one measurement: when any of them fails, the whole read fails (a later file's
+// failure names it) and the case is not read.
 ReadResult ReadDbbFiles(Case& c, const QString& firstFile, const ReadContext& ctx);
 
 } // namespace sarvo::files

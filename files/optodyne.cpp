@@ -19,6 +19,7 @@ namespace sarvo::files {
 namespace {
 
 constexpr int kHeaderLines = 39;
+constexpr qsizetype kDateParts[] = {0, 3, 6}; // month, day and year in a Date value
 constexpr double kUnitsPerMm = 100000; // samples are held in 10 nm
 constexpr double kMmPerInch = 25.4;
 
@@ -94,9 +95,6 @@ public:
             throw FormatError(Translate("A value of the 2-D file is not a number."));
         return *value;
     }
-
-    // Whether the last value read ran to the end of the file, with no line end after it.
-    bool atEnd() const { return pos_ >= bytes_.size(); }
 
     // index, value, aux; nullopt at the end of the data.
     std::optional<std::array<double, 3>> record()
@@ -228,7 +226,7 @@ QString alignmentRefusal(const Flags& flags, const QString& name0, const QString
 
 } // namespace
 
-OptoHeader OptoReadHeader(const QByteArray& file, const QDateTime& now)
+OptoHeader OptoReadHeader(const QByteArray& file, const QDateTime& now, const QString& fileName)
 {
     const QByteArray bytes = WithoutByteOrderMark(file);
     static const char* const kKeys[] = {"Date", "Machine", "User", "Unit", "Comments", "Feedrate",
@@ -258,11 +256,23 @@ OptoHeader OptoReadHeader(const QByteArray& file, const QDateTime& now)
         const double number = key > 4 ? CheckedLeadingNumber(value, name) : 0.0;
         switch (key) {
         case 0: {
-            const int64_t month = WholeInt64(CheckedLeadingNumber(value, name), name);
-            const int64_t day = WholeInt64(CheckedLeadingNumber(value.mid(3), name), name);
-            int64_t year = WholeInt64(CheckedLeadingNumber(value.mid(6), name), name);
-            year += year >= 71 ? 1900 : 2000;
-            h.date = RolledDate(year, month, day);
+            // Month, day and year stand at fixed places, each beginning with a digit; a text
+            // without them is no date, never day 0 of month 0.
+            std::optional<QDateTime> date;
+            if (std::all_of(std::begin(kDateParts), std::end(kDateParts),
+                            [&value](qsizetype at) { return at < value.size() && value[at].isDigit(); })) {
+                const int64_t month = WholeInt64(CheckedLeadingNumber(value, name), name);
+                const int64_t day = WholeInt64(CheckedLeadingNumber(value.mid(3), name), name);
+                int64_t year = WholeInt64(CheckedLeadingNumber(value.mid(6), name), name);
+                year += year >= 71 ? 1900 : 2000;
+                try {
+                    date = RolledDate(year, month, day);
+                } catch (const AppError&) {
+                }
+            }
+            const FileDate read = FileDateOf(date, value, now, fileName);
+            h.date = read.when;
+            h.dateNote = read.note;
             break;
         }
         case 1: h.machine = value; break;
@@ -341,8 +351,7 @@ OptoData OptoReadData(const QByteArray& file, int n, double scale, int triggerIn
     }
     // The records from start to end, read whole: the file must reach the end of the window and,
     // after its start, the record k4. Only a window moved past k4 holds what the file has there.
-    // A record that runs to the end of the file without its line end may be cut inside its last
-    // value.
+    // A record is there when all its values are, with or without a line end after the last.
     bool started = false;
     bool windowRead = false;
     bool announcedRead = false;
@@ -353,8 +362,6 @@ OptoData OptoReadData(const QByteArray& file, int n, double scale, int triggerIn
                 throw cut();
             break;
         }
-        if (reader.atEnd())
-            throw cut();
         const double index = (*record)[0];
         started = started || index == double(first);
         if (started && !windowRead) {
@@ -636,7 +643,7 @@ ReadResult OptoReadFile(Case& c, const OptoCase& optoCase, const QStringList& na
         hdr[HdrOrigZ] = FixedText(h.startZ, "#####0.0##");
         hdr[HdrGaugeExp] = FixedText(0, "###0.00####");
         hdr[HdrMachineExp] = FixedText(0, "###0.00####");
-        return ReadResult::success();
+        return ReadResult::success().withNote(h.dateNote);
     } catch (...) {
         return ReadResult::error(QString::fromLatin1(kOptodyneLocation), AppError::fromException(std::current_exception()));
     }
@@ -654,7 +661,7 @@ ReadResult ReadOptodyneForm(Case& c, const QString& form, const ReadContext& ctx
     OptoCase optoCase;
     try {
         const QString& headerFile = !names[0].isEmpty() ? names[0] : names[2];
-        optoCase.header = OptoReadHeader(ctx.read(headerFile), ctx.currentTime());
+        optoCase.header = OptoReadHeader(ctx.read(headerFile), ctx.currentTime(), headerFile);
     } catch (...) {
         return ReadResult::error(QString::fromLatin1(kOptodyneLocation), AppError::fromException(std::current_exception()));
     }
@@ -669,9 +676,11 @@ QList<TwoDCase> ListOptodyneCases(const QString& folder, const QStringList& path
                                   const std::function<QString(double)>& feedrateText)
 {
     QList<std::optional<OptoHeader>> headers;
+    // One time for every file whose date is taken as now, so that such files still pair.
+    const QDateTime now = ctx.currentTime();
     for (const QString& path : paths) {
         try {
-            headers.append(OptoReadHeader(ctx.read(path), ctx.currentTime()));
+            headers.append(OptoReadHeader(ctx.read(path), now, path));
         } catch (...) {
             headers.append(std::nullopt); // one unreadable file does not hide the others
         }

@@ -28,6 +28,7 @@ inline constexpr int kOptoPreSamples = 128;
 struct OptoHeader {
     QString machine;
     QDateTime date;
+    QString dateNote; // the date could not be read: what the user is told
     QString user;
     bool inch = false;
     QString comments;
@@ -42,8 +43,8 @@ struct OptoHeader {
     double mirrorConvexity = 0;
 };
 
-// The header lines (Key=Value) of one file. Raises for a number out of range.
-OptoHeader OptoReadHeader(const QByteArray& bytes, const QDateTime& now);
+// The header lines (Key=Value) of one file, named fileName. Raises for a number out of range.
+OptoHeader OptoReadHeader(const QByteArray& bytes, const QDateTime& now, const QString& fileName = QString());
 
 // One file's samples in units of 10 nm: the pre-trigger block and the measurement records from
 // the record whose index is start to the one whose index reaches end. Raises when the file ends

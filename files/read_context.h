@@ -85,8 +85,6 @@ struct ReadContext {
     std::function<QString(const QString& name)> resolveMachine;
     // The next file of a measurement spread over several files; "" when there is none.
     std::function<QString(const QString& previousFile)> moreFiles;
-    // Tells the user of a failure that does not end the whole read (a later file of a set).
-    std::function<void(const ReadResult&)> report;
     FileProvider* files = nullptr;
 
     // The limits the settings set: the most points a run keeps and the base temperature.

@@ -96,6 +96,18 @@ double SingleRangeValue(double value, const QString& name)
     return value;
 }
 
+double BarReading(double mm, double barLength, int run, int64_t point)
+{
+    if (!(std::fabs(mm) <= barLength))
+        throw FormatError(Translate("Point %1 of run %2 reads %3 mm, more than the bar's length of %4 mm; no bar gives "
+                                    "such a reading.")
+                              .arg(point)
+                              .arg(run)
+                              .arg(QString::number(mm))
+                              .arg(QString::number(barLength)));
+    return mm;
+}
+
 double KindValue(ValueKind kind, double value, const QString& name)
 {
     if (!IsUsableValue(kind, value))

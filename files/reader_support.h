@@ -114,6 +114,11 @@ void ResetRuns(Case& c);
 // stays in those fields.
 void ClearUncarriedFields(Case& c);
 
+// A reading is the bar's deviation from its length: one larger in size than the bar's length
+// (mm) is no reading any bar gives, but a damaged value. Refused naming the run and the point
+// (its place in the file's run, from 1); the reading otherwise.
+double BarReading(double mm, double barLength, int run, int64_t point);
+
 // 1 stays counter-clockwise (+1); any other code is clockwise (-1), its samples stored reversed.
 inline int16_t DirectionOfCode(int64_t code)
 {

@@ -297,6 +297,38 @@ QList<double> pointValues(const QString& text, ItemReader& reader, int64_t count
     return values;
 }
 
+// A line that reads as a point: its value (after the index, if any) is a number.
+bool isPointLine(QStringView item)
+{
+    const QStringView value = pointText(item);
+    return !isNoPoint(item) && (ParseNumber(value) || IsNumberBeyondRange(value));
+}
+
+// A block holds its count's points times the thinning factor and fewer than that factor lines
+// left over. More point lines after them mean a damaged count (a digit lost: "36" for 360), and
+// the lines would otherwise be passed over as the next run's key lines: refused naming the run.
+// Leftover lines a count left out (the header's default) are passed over with their run.
+void checkNoMorePoints(const QString& text, ItemReader& reader, int64_t samples, const Thinning& t, int run)
+{
+    const int64_t held = t.points * t.factor + t.factor - 1;
+    for (int64_t k = samples; k <= held; ++k) {
+        const qsizetype start = reader.position();
+        const auto item = reader.next();
+        if (!item || !isPointLine(*item)) {
+            reader.seek(start);
+            return;
+        }
+        if (k == held) {
+            const auto [line, shown] = lineAt(text, start);
+            throw FormatError(Translate("Run %1 holds more points than its count of %2: line %3 is one more: \"%4\".")
+                                  .arg(run)
+                                  .arg(samples)
+                                  .arg(line)
+                                  .arg(shown));
+        }
+    }
+}
+
 void readRuns(Case& c, const RtbFile& f, const HeaderFacts& facts, const ReadContext& ctx)
 {
     CaseData& d = c.Data;
@@ -372,10 +404,11 @@ void readRuns(Case& c, const RtbFile& f, const HeaderFacts& facts, const ReadCon
                                             QStringLiteral("Machine Temperature"));
 
         const QList<double> values = pointValues(f.text, reader, samples, run);
+        checkNoMorePoints(f.text, reader, samples, t, run);
         for (int p = 0; p < count; ++p) {
             double sum = 0;
             for (int64_t k = 0; k < t.factor; ++k)
-                sum += values[p * t.factor + k];
+                sum += BarReading(values[p * t.factor + k], d.BallBarLength, run, p * t.factor + k + 1);
             const double mean = sum / double(t.factor);
             d.Readings(run, d.RunDirection[r] > 0 ? p : count - 1 - p) = mean;
         }

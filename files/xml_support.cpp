@@ -102,7 +102,9 @@ AppError ReadingsEndError(int run, const QString& lastValue)
 QStringView ReadRunReadings(CaseData& d, int run, QStringView list, int64_t skip, int points, int64_t factor,
                             const QString& lastValue)
 {
+    int64_t read = 0; // the readings of the list taken so far
     const auto next = [&]() {
+        ++read;
         const QStringView token = NextToken(list);
         if (token.isEmpty())
             throw ReadingsEndError(run, lastValue);
@@ -120,8 +122,10 @@ QStringView ReadRunReadings(CaseData& d, int run, QStringView list, int64_t skip
     const bool reversed = d.RunDirection[static_cast<std::size_t>(run)] < 0;
     for (int p = 0; p < points; ++p) {
         double sum = 0;
-        for (int64_t k = 0; k < factor; ++k)
-            sum += next();
+        for (int64_t k = 0; k < factor; ++k) {
+            const double value = next();
+            sum += BarReading(value, d.BallBarLength, run, read);
+        }
         d.Readings(run, reversed ? points - 1 - p : p) = sum / double(factor);
     }
     return list;

@@ -39,9 +39,10 @@ QStringView NextToken(QStringView& list);
 
 // Reads the points of a run from its readings list into d.Readings(run, ...): after skipping
 // `skip` values, `points` means of `factor` consecutive values each; a clockwise run (direction
-// below 0) was listed from its last point. A value that is no number, or a list that ends before
-// the last value needed, raises with the run and lastValue (what the file names as the run's last
-// value) in the message. Returns what is left of the list.
+// below 0) was listed from its last point. A value that is no number or no reading of the case's
+// bar (BarReading), or a list that ends before the last value needed, raises with the run and
+// lastValue (what the file names as the run's last value) in the message. Returns what is left of
+// the list.
 QStringView ReadRunReadings(CaseData& d, int run, QStringView list, int64_t skip, int points, int64_t factor,
                             const QString& lastValue);
 // "The readings of run 2 end before its <lastValue>."

@@ -62,7 +62,6 @@ CapturePlan MakeCapturePlan(const Case& openCase, const Settings& settings)
                                : data.ZeroOffset;
     plan.nominalReading = data.ZeroOffset;
     plan.readsRangeEnds = settings.BallBarType == static_cast<int16_t>(GaugeType::Qc10);
-    plan.recordsShift = settings.BallBarType == static_cast<int16_t>(GaugeType::OwnGauge);
     return plan;
 }
 
@@ -166,7 +165,7 @@ void DynamicTrace::checkAfterEnd(std::span<const float> after)
         return std::any_of(afterEnd_.begin(), afterEnd_.end(), below) || std::any_of(after.begin(), after.end(), below);
     };
     outOfRange_ = outOfRange_ || (endedAtRangeEnd_ && backBelow(level_));
-    endUndone_ = endUndone_ || (plan_.recordsShift && endedByReading_ && !endedAtRangeEnd_ && level_ > plan_.expectedReading &&
+    endUndone_ = endUndone_ || (endedByReading_ && !endedAtRangeEnd_ && level_ > plan_.expectedReading &&
                                 backBelow((level_ + plan_.expectedReading) / 2));
 }
 

@@ -54,7 +54,6 @@ struct CapturePlan {
     double expectedReading = 0; // the raw reading expected on the circle
     double nominalReading = 0;  // the raw reading at the bar's nominal length
     bool readsRangeEnds = false; // the QC10: a point at the end of its range reads that end
-    bool recordsShift = false;   // the own gauge: a lost or stray byte shifts its unframed records
 };
 
 CapturePlan MakeCapturePlan(const Case& openCase, const Settings& settings);
@@ -93,9 +92,10 @@ public:
     // left its range and came back), which makes it out of range.
     void checkAfterEnd(std::span<const float> after);
     // A run that ended on a reading above the level whose bar is back on the circle after it, more
-    // than half the way from the level to the reading expected there: a bar feeding out never comes
-    // back so far, so the end was a record shifted by a stray byte before a lost one put the stream
-    // back in step (the own gauge), and none of the run can be trusted.
+    // than half the way from the level to the reading expected there: a run ends where the bar
+    // leaves the circle and stays off it, so the end was the line's (an own-gauge record shifted by a
+    // stray byte before a lost one put the stream back in step, a QC10 pair garbled into another),
+    // and none of the run can be trusted.
     bool endUndone() const { return endUndone_; }
     bool pastLimit() const { return static_cast<int>(points_.size()) > plan_.pointLimit; }
     // The level the run triggered on and ends above; set by the first block.

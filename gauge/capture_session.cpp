@@ -208,10 +208,10 @@ void CaptureSession::blockArrived(int16_t status, const std::vector<float>& bloc
 
 void CaptureSession::confirmEnd()
 {
-    // A record shifted by a stray byte also reads as the end of the run, and near zero its stream
-    // shows the shift only in the records after it: one more stretch of the stream is judged (a
-    // bar back on the circle after it, a step no machine makes), and the run's end is the time it
-    // was seen.
+    // A record shifted by a stray byte or a pair garbled into another also reads as the end of the
+    // run, and the stream shows it only in what follows: one more stretch of the stream is judged
+    // (a bar back on the circle after it, a step no machine makes), and the run's end is the time
+    // it was seen.
     elapsedMs_ = sinceTrigger_.elapsed();
     endTimed_ = true;
     Q_EMIT runEnded();

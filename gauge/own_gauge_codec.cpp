@@ -157,9 +157,11 @@ bool RecordCheck::statusBlip(const Record& current, std::span<const PlacedRecord
 bool RecordCheck::slipped(const QByteArray& bytes, const PlacedRecord& current, std::span<const PlacedRecord> ahead) const
 {
     // A stray byte puts the record's own frame one byte on, a lost one three (the next record's).
-    // At the end of a reading's bytes what is there counts.
-    if (Distance(current.record.value, last_->value) < kSlipStep ||
-        (!ahead.empty() && Distance(ahead.front().record.value, last_->value) < kSlipStep))
+    // A still reading ends where the gauge's records end: its last record, which has no record after
+    // it, is judged by the records before it alone. A record that has one has the next record's
+    // bytes after that one too, unless a byte was lost, so a frame that runs out of them is a slip.
+    if (ahead.empty() || Distance(current.record.value, last_->value) < kSlipStep ||
+        Distance(ahead.front().record.value, last_->value) < kSlipStep)
         return false;
     for (const qsizetype offset : {1, 3}) {
         qsizetype pos = current.pos + offset;

@@ -81,6 +81,7 @@ bool ReferencePassed(const QByteArray& reply);
 // - a slip: a record and the next both kSlipStep or more from the record before, where the same bytes
 //   read one or three bytes on give that record before twice again (a still reading shifts to 256
 //   times itself after a stray byte, and one at a multiple of 16 to 1/256 of itself after a lost one);
+//   a reading's last record has no next one and is judged by the records before it alone;
 // - near zero, the shape of a stray byte's lasting shift: the shifted records keep their low byte
 //   (status nibble and the top bits of a reading near zero) while the values move, which a bar's own
 //   reading never does.

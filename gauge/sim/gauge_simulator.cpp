@@ -25,6 +25,8 @@
 //                          its first byte (with the CR that escapes it), which shifts every later
 //                          own-gauge record back by a byte (after stray bytes: back into step);
 //                          with --lose-on-stream K only in its K-th stream
+//   --garble-ms N          the first sample at or after N ms of every stream has bit 5 of its last
+//                          byte flipped: a QC10 pair garbled into another valid one, 0.5 mm off
 //   --count-zero-ms START LENGTH  the QC10 sends count 0, the top end of its range, from START ms of
 //                          every stream for LENGTH ms
 //   --arc-ms START LENGTH  a circle run in every stream, timed by its samples: from START ms after
@@ -99,6 +101,7 @@ struct Options {
     long strayOnStream = 0; // 0: every stream
     double loseMs = -1;
     long loseOnStream = 0;  // 0: every stream
+    double garbleMs = -1;
     double countZeroStartMs = -1;
     double countZeroLengthMs = 0;
     double arcStartMs = -1;
@@ -348,6 +351,10 @@ private:
                 sample.erase(0, sample.size() > 1 && sample[0] == '\r' && sample[1] == '\n' ? 2 : 1);
                 loseDone_ = true;
             }
+            if (!garbleDone_ && options_.garbleMs >= 0 && streamMs >= options_.garbleMs && !sample.empty()) {
+                sample.back() = static_cast<char>(sample.back() ^ 0x20);
+                garbleDone_ = true;
+            }
             send(sample);
         }
     }
@@ -382,6 +389,7 @@ private:
         samplesSent_ = 0;
         straySent_ = false;
         loseDone_ = false;
+        garbleDone_ = false;
     }
 
     void command(char c)
@@ -438,6 +446,7 @@ private:
     bool streaming_ = false;
     bool straySent_ = false;
     bool loseDone_ = false;
+    bool garbleDone_ = false;
     bool begun_ = false;
     bool referenceMode_ = false;
     double silentFromMs_ = -1;
@@ -465,7 +474,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: sarvotex-gauge-sim owngauge|qc10 [--mark-ms N] [--version TEXT] [--serial TEXT] "
                              "[--silent] [--silent-on-stream K [--silent-for N]] [--hangup-on-stream K] "
                              "[--hangup-in-stream N] [--hangup-on-serial] [--reply-gap-ms N] [--gap-ms START LENGTH] "
-                             "[--stray-ms N [--stray-bytes K] [--stray-on-stream K]] [--lose-ms N [--lose-on-stream K]] "
+                             "[--stray-ms N [--stray-bytes K] [--stray-on-stream K]] [--lose-ms N [--lose-on-stream K]] [--garble-ms N] "
                              "[--count-zero-ms START LENGTH] [--arc-ms START LENGTH [--arc-rise-mm X] [--feed-mm-min F]] [--rest-mm X] [--offset-mm X] "
                              "[--step-mm X] [--latency-ms N] [--handover-ms N] [--slow-percent P] [--start-late-ms N] [--noise-um S] "
                              "[--flicker-um F] [--vibration-um A HZ] [--seed N]\n");
@@ -499,6 +508,8 @@ int main(int argc, char** argv)
             options.strayMs = std::strtod(argv[++i], nullptr);
         else if (arg == "--lose-ms" && hasValue)
             options.loseMs = std::strtod(argv[++i], nullptr);
+        else if (arg == "--garble-ms" && hasValue)
+            options.garbleMs = std::strtod(argv[++i], nullptr);
         else if (arg == "--lose-on-stream" && hasValue)
             options.loseOnStream = std::atol(argv[++i]);
         else if (arg == "--feed-mm-min" && hasValue)

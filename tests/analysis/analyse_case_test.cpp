@@ -85,6 +85,10 @@ TEST_F(AnalyseCaseTest, FailuresThatEndTheAnalysisLeaveTheCaseAndStepFailuresAre
     ASSERT_FALSE(ended.ok());
     EXPECT_FALSE(ended.cancelled());
     EXPECT_EQ(ended.outcome.location(), QString::fromLatin1(kAnalysisLocation));
+    // Never the bare text of the engine's error: the step and the cause in the user's words.
+    EXPECT_EQ(ended.outcome.error().description().toStdString(),
+              "The least-squares circles of the runs cannot be computed. A value has no result, such as the square root "
+              "of a negative number; the readings may hold values no measurement gives.");
     EXPECT_TRUE(SameAnalysis(c, before));
 
     Case noFeed = ReadCase();
@@ -94,6 +98,8 @@ TEST_F(AnalyseCaseTest, FailuresThatEndTheAnalysisLeaveTheCaseAndStepFailuresAre
     ASSERT_EQ(failedFit.stepFailures.size(), 1u);
     EXPECT_EQ(failedFit.stepFailures[0].location(), "Calculating errors");
     EXPECT_EQ(failedFit.stepFailures[0].number(), AppError::kDivisionByZero);
+    EXPECT_EQ(failedFit.stepFailures[0].error().description().toStdString(),
+              "A value is divided by zero; a value the step needs may be zero or missing.");
     EXPECT_FALSE(noFeed.Results.ResultsValid);
     EXPECT_NE(noFeed.Results.LscResult.Radius, 0); // the measurement stage's results are kept
     EXPECT_TRUE(prompts.messages.empty()); // nothing is shown from below the program

@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "tests/casedb/casedb_fixture.h"
 
+#include <QDir>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -618,7 +619,7 @@ TEST_F(CaseLoadTest, ARemovedOrDamagedCaseFailsAndLeavesTheOpenCase)
             .exec(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE rowid = (SELECT max(rowid) FROM %1)")
                       .arg(QuoteName(table), QuoteName(QString(column).section('.', 1)), value));
         const LoadResult r = expectRefused(id, AppError::kTypeMismatch, column);
-        EXPECT_EQ(r.message, QStringLiteral("Type mismatch: ") + column);
+        EXPECT_EQ(r.message, QStringLiteral("Type mismatch: ") + column + ": " + QDir::toNativeSeparators(dbPath()));
     }
 
     // The save stores an empty plane or capture type as Null: such a case loads with empty texts.

@@ -599,7 +599,9 @@ TEST_F(SavingACase, AProgramKilledMidSaveLeavesTheDatabaseIntact)
     }
     ASSERT_TRUE(killedMidSave);
 
+    // The journal is the save's own, by its record beside the file: rolled back, not set aside.
     store.open(dbPath());
+    EXPECT_FALSE(store.openingNotice().has_value()) << store.openingNotice()->description().toStdString();
     Inspector check(dbPath(), true);
     EXPECT_EQ(check.value("PRAGMA integrity_check").toString(), "ok");
     // Every stored case is whole: its runs, and every reading of each run.

@@ -11,15 +11,19 @@
 #include "casedb/sql_error.h"
 #include "casedb/stored_cases.h"
 #include "tests/casedb/casedb_fixture.h"
+#include "tests/casedb/kill_point.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QtEndian>
 #include <QSqlQuery>
 
 #include <sqlite3.h>
 
 #include <functional>
 #include <tuple>
+#include <vector>
 
 namespace sarvo::test {
 namespace {
@@ -344,21 +348,55 @@ std::tuple<int, QString, QString> dump(const QString& home, const QStringList& a
     return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardOutput()), QString::fromUtf8(tool.readAllStandardError())};
 }
 
-// A save cut short inside its commit leaves the file with some of its new pages and the journal
-// that takes them back; a restored or copied file may find another database's journal or
-// write-ahead log under the same names. Each is taken as a copy made while a transaction had
-// written pages (the journal) or committed without a checkpoint (the log), beside a file of two
-// cases, and goes through the listing, a load and a save of the tool.
-TEST_F(OpeningTheCaseDatabase, OnlyAJournalOrLogThatLeavesASoundCaseDatabaseIsApplied)
+// The engine's header facts of a file: its change counter.
+quint32 changeCounter(const QString& file)
+{
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray header = f.read(28);
+    return qFromBigEndian<quint32>(header.constData() + 24);
+}
+
+void setChangeCounter(const QString& file, quint32 counter)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    char bytes[4];
+    qToBigEndian(counter, bytes);
+    f.seek(24);
+    f.write(bytes, 4);
+}
+
+void copyInto(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    ASSERT_TRUE(QFile::copy(from, to)) << from.toStdString();
+}
+
+// Whatever lies beside the case database, the views read it as the engine rolls back only its
+// own journal, and write nothing; the next save sets aside whatever is not its own and keeps every
+// reading. A file's own journal is one the program's record of its save names: a save killed at
+// its start, after a cache spill, just before its end, and with an index the save never touched
+// damaged meanwhile. Anything else is another's: another case database's whole journal (what a
+// killed VACUUM leaves) or whole log with counters one apart, another file's journal, whole or
+// cut, or log, and a log of a copy of the same database with one case deleted.
+TEST_F(OpeningTheCaseDatabase, OnlyTheJournalOfTheProgramsOwnSaveIsRolledBack)
 {
     store.open(dbPath());
-    for (int variant = 0; variant < 2; ++variant)
-        ASSERT_EQ(SaveCase(store, MakeCase(3, 2500, variant), "Weekly", [](const QString&) { return true; }).outcome,
+    for (int variant = 0; variant < 3; ++variant)
+        ASSERT_EQ(SaveCase(store, MakeCase(2, 800, variant), "Weekly", [](const QString&) { return true; }).outcome,
                   SaveOutcome::Saved);
     store.close();
     const QByteArray committed = dbBytes();
+    const quint32 counter = changeCounter(dbPath());
     const auto [listedStatus, committedListing, listedErrors] = dump(appPath, {"--list-db"});
-    ASSERT_TRUE(committedListing.endsWith("Cases = 2\n")) << committedListing.toStdString() << listedErrors.toStdString();
+    ASSERT_TRUE(committedListing.endsWith("Cases = 3\n")) << committedListing.toStdString() << listedErrors.toStdString();
+    const QString readingsQuery = "SELECT count(*), total(\"Meas\" * \"ID\") FROM \"Targets\"";
+    const auto readings = [&](const QString& file) {
+        Inspector check(file);
+        return check.rows(readingsQuery);
+    };
+    const auto committedReadings = readings(dbPath());
 
     // Another database of a few pages, its table no case table.
     const QString other = path("other.db");
@@ -368,79 +406,157 @@ TEST_F(OpeningTheCaseDatabase, OnlyAJournalOrLogThatLeavesASoundCaseDatabaseIsAp
         writer.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
                     "INSERT INTO notes SELECT printf('%0100d', i) FROM n");
     }
+    // Another case database of three cases, its change counter one apart from the file's.
+    const auto otherCases = [&](const QString& folder, quint32 otherCounter) {
+        EXPECT_TRUE(QDir().mkpath(folder));
+        CaseStore otherStore(QStringLiteral("other-cases"));
+        otherStore.open(folder + kCaseDbFileName);
+        for (int variant = 3; variant < 6; ++variant)
+            SaveCase(otherStore, MakeCase(2, 300, variant), "Other", [](const QString&) { return true; });
+        otherStore.close();
+        setChangeCounter(folder + kCaseDbFileName, otherCounter);
+        return folder + kCaseDbFileName;
+    };
+    // The program saving a case into a copy of the file, killed at the event.
+    const auto killedSave = [&](KillPoint::Event event, const QString& home) {
+        const QString work = path("work-" + QFileInfo(home).dir().dirName() + "/");
+        ASSERT_TRUE(QDir().mkpath(work));
+        copyInto(dbPath(), work + kCaseDbFileName);
+        KillPoint kill(event, work, home);
+        {
+            CaseStore writer(QStringLiteral("killed"));
+            writer.open(work + kCaseDbFileName);
+            QSqlQuery(writer.database()).exec("PRAGMA cache_size = 2"); // pages spill before the commit
+            ASSERT_EQ(SaveCase(writer, MakeCase(3, 2500, 9), "Killed", [](const QString&) { return true; }).outcome,
+                      SaveOutcome::Saved);
+        }
+        ASSERT_TRUE(kill.reached());
+    };
+
+    // A transaction of the other database, its pages spilt, as a kill would leave its journal.
+    const auto otherJournal = [&](const QString& home) {
+        Inspector writer(other, true);
+        writer.exec("PRAGMA cache_size = 2");
+        writer.exec("BEGIN");
+        writer.exec("DELETE FROM notes");
+        copyInto(other + "-journal", home + kCaseDbFileName + "-journal");
+        writer.exec("ROLLBACK");
+    };
+
+    // The statements run on a database in write-ahead mode, its log (with its index) copied as a
+    // kill would leave it, before any checkpoint.
+    const auto logOf = [&](const QString& source, const QStringList& statements, const QString& home) {
+        Inspector writer(source, true);
+        writer.exec("PRAGMA journal_mode = WAL");
+        writer.exec("PRAGMA wal_autocheckpoint = 0");
+        for (const QString& statement : statements)
+            writer.exec(statement);
+        for (const char* suffix : {"-wal", "-shm"})
+            copyInto(source + suffix, home + kCaseDbFileName + suffix);
+        writer.exec("PRAGMA journal_mode = DELETE");
+    };
+
     struct Leftover {
         const char* name;
-        const char* suffix;
         bool own;
+        std::function<void(const QString& home)> make;
     };
-    for (const Leftover& leftover : {Leftover{"own journal", "-journal", true}, Leftover{"journal", "-journal", false},
-                                     Leftover{"log", "-wal", false}}) {
+    const QString file = QString::fromLatin1(kCaseDbFileName);
+    const std::vector<Leftover> leftovers{
+        {"save killed at its start", true, [&](const QString& home) { killedSave(KillPoint::Event::JournalStarted, home); }},
+        {"save killed after a cache spill", true, [&](const QString& home) { killedSave(KillPoint::Event::FileWritten, home); }},
+        {"save killed just before its end", true, [&](const QString& home) { killedSave(KillPoint::Event::JournalEnding, home); }},
+        {"save killed, an untouched index damaged", true,
+         [&](const QString& home) {
+             killedSave(KillPoint::Event::FileWritten, home);
+             Inspector check(dbPath());
+             const qint64 page = check.value("SELECT rootpage FROM sqlite_master WHERE tbl_name = 'Machines' AND type = 'index'").toLongLong();
+             ASSERT_GT(page, 1);
+             QFile f(home + file);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.seek((page - 1) * 4096);
+             f.write(QByteArray(16, '\xff'));
+         }},
+        {"another case database's whole journal", false,
+         [&](const QString& home) {
+             const QString otherFile = otherCases(path("other-journal/"), counter - 1);
+             KillPoint kill(KillPoint::Event::JournalEnding, path("other-journal"), path("other-journal-killed"));
+             Inspector(otherFile, true).exec("VACUUM");
+             ASSERT_TRUE(kill.reached());
+             copyInto(path("other-journal-killed/") + file + "-journal", home + file + "-journal");
+         }},
+        {"another case database's whole log", false,
+         [&](const QString& home) { logOf(otherCases(path("other-log/"), counter + 1), {"VACUUM"}, home); }},
+        {"another file's journal", false, [&](const QString& home) { otherJournal(home); }},
+        {"another file's cut journal", false,
+         [&](const QString& home) {
+             otherJournal(home);
+             QFile journal(home + file + "-journal");
+             ASSERT_TRUE(journal.resize(journal.size() / 2 + 100));
+         }},
+        {"another file's journal and log", false,
+         [&](const QString& home) {
+             otherJournal(home);
+             logOf(other, {"DELETE FROM notes"}, home);
+         }},
+        {"another file's log", false,
+         [&](const QString& home) { logOf(other, {"CREATE TABLE more (line TEXT)", "DELETE FROM notes"}, home); }},
+        {"a log of a copy of the file, one case deleted", false,
+         [&](const QString& home) {
+             const QString copy = path("copy-of-file/") + file;
+             ASSERT_TRUE(QDir().mkpath(path("copy-of-file")));
+             copyInto(dbPath(), copy);
+             logOf(copy, {"DELETE FROM \"Measure\" WHERE \"Meas_ID\" = (SELECT min(\"Meas_ID\") FROM \"Measure\")"}, home);
+         }},
+    };
+    for (const Leftover& leftover : leftovers) {
         SCOPED_TRACE(leftover.name);
-        const bool log = QString(leftover.suffix) == "-wal";
-        const QString home = path(QString(leftover.name).replace(' ', '-') + "/");
-        const QString file = home + kCaseDbFileName;
+        const QString home = path(QString(leftover.name).replace(' ', '-').remove('\'').remove(',') + "/");
         ASSERT_TRUE(QDir().mkpath(home));
-        ASSERT_TRUE(QFile::copy(dbPath(), file));
-        {
-            Inspector writer(leftover.own ? dbPath() : other, true);
-            writer.exec("PRAGMA cache_size = 2"); // the pages spill into the file before the commit
-            if (leftover.own) {
-                writer.exec("BEGIN");
-                writer.exec("DELETE FROM \"Targets\"");
-                writer.exec("UPDATE \"Measure\" SET \"Machine\" = 'half saved'");
-                QFile::remove(file);
-                ASSERT_TRUE(QFile::copy(dbPath(), file));
-            } else if (log) {
-                writer.exec("PRAGMA journal_mode = WAL");
-                writer.exec("PRAGMA wal_autocheckpoint = 0");
-                writer.exec("CREATE TABLE more (line TEXT)");
-                writer.exec("DELETE FROM notes");
-                ASSERT_TRUE(QFile::copy(other + "-shm", file + "-shm")); // the log's index goes with it
-            } else {
-                writer.exec("BEGIN");
-                writer.exec("DELETE FROM notes");
-            }
-            const QString source = leftover.own ? dbPath() : other;
-            ASSERT_TRUE(QFile::copy(source + leftover.suffix, file + leftover.suffix));
-            writer.exec(log ? "PRAGMA journal_mode = DELETE" : "ROLLBACK");
-        }
-        const QString leftoverFile = QDir::toNativeSeparators(file + leftover.suffix);
+        leftover.make(home);
+        if (!QFileInfo::exists(home + file))
+            copyInto(dbPath(), home + file);
         const auto before = folderFiles(home);
-        ASSERT_EQ(before.size(), log ? 3 : 2);
+        const QStringList beside = before.keys().filter(QRegularExpression("-(journal|wal)$"));
+        ASSERT_FALSE(beside.isEmpty());
 
-        // The views read the file as it stands once the journal is rolled back, and write nothing.
+        // The views read the file as it stands once its own journal is rolled back, and write nothing.
         const auto [status, listing, errors] = dump(home, {"--list-db"});
         EXPECT_EQ(status, 0) << errors.toStdString();
         EXPECT_EQ(listing, committedListing);
         const auto [loadStatus, loaded, loadErrors] = dump(home, {"--load-db", "last"});
         EXPECT_EQ(loadStatus, 0) << loadErrors.toStdString();
         for (const QString& told : {errors, loadErrors}) {
-            EXPECT_EQ(told.contains(leftoverFile), !leftover.own) << told.toStdString();
-            EXPECT_EQ(told.contains(QDir::toNativeSeparators(file)), !leftover.own) << told.toStdString();
+            for (const QString& name : beside)
+                EXPECT_EQ(told.contains(QDir::toNativeSeparators(home + name)), !leftover.own) << told.toStdString();
+            EXPECT_EQ(told.contains(QDir::toNativeSeparators(home + file)), !leftover.own) << told.toStdString();
         }
         EXPECT_EQ(folderFiles(home), before);
 
-        // A save applies the file's own journal; another file's is set aside and said, by both names.
-        const auto [saveStatus, saved, saveErrors] =
-            dump(home, {"--save-db", "Weekly", QStringLiteral(SARVOTEX_TEST_DATA "/rtb_static.rtb")});
-        EXPECT_EQ(saveStatus, 0) << saveErrors.toStdString();
-        EXPECT_TRUE(saved.startsWith("Saved\n")) << saved.toStdString();
+        // A save rolls back the file's own journal; another's is set aside and said, by both names.
+        {
+            CaseStore writer(QStringLiteral("writer"));
+            writer.open(home + file);
+            EXPECT_EQ(writer.openingNotice().has_value(), !leftover.own);
+        }
+        EXPECT_EQ(readings(home + file), committedReadings);
         const auto after = folderFiles(home);
         const QStringList aside = after.keys().filter(".foreign-");
         if (leftover.own) {
-            EXPECT_EQ(after.keys().filter(kCaseDbFileName), QStringList{kCaseDbFileName});
-            EXPECT_FALSE(saveErrors.contains(leftoverFile)) << saveErrors.toStdString();
+            EXPECT_TRUE(aside.isEmpty());
         } else {
-            ASSERT_EQ(aside.size(), before.size() - 1) << aside.join(' ').toStdString();
-            const QString journalAside = aside.filter(QString(leftover.suffix) + ".foreign-").value(0);
-            EXPECT_EQ(after.value(journalAside), before.value(kCaseDbFileName + QString(leftover.suffix)));
-            for (const QString& named : {leftoverFile, QDir::toNativeSeparators(file), QDir::toNativeSeparators(home + journalAside)})
-                EXPECT_TRUE(saveErrors.contains(named)) << named.toStdString() << "\n" << saveErrors.toStdString();
+            ASSERT_FALSE(aside.isEmpty());
+            for (const QString& name : beside)
+                EXPECT_EQ(after.value(aside.filter(name + ".foreign-").value(0)), before.value(name)) << name.toStdString();
+            EXPECT_EQ(after.value(file), before.value(file)); // the file as it stands
         }
+        const auto [saveStatus, saved, saveErrors] =
+            dump(home, {"--save-db", "Weekly", QStringLiteral(SARVOTEX_TEST_DATA "/rtb_static.rtb")});
         const auto [relistStatus, relisting, relistErrors] = dump(home, {"--list-db"});
-        EXPECT_TRUE(relisting.endsWith("Cases = 3\n")) << relisting.toStdString();
-        EXPECT_FALSE(relisting.contains("half saved")) << relisting.toStdString();
         EXPECT_TRUE(relistErrors.isEmpty()) << relistErrors.toStdString();
+        EXPECT_EQ(saveStatus, 0) << saveErrors.toStdString();
+        EXPECT_TRUE(saved.startsWith("Saved\n")) << saved.toStdString();
+        EXPECT_TRUE(relisting.endsWith("Cases = 4\n")) << relisting.toStdString();
     }
     EXPECT_EQ(dbBytes(), committed);
 }

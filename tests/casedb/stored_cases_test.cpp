@@ -1,15 +1,21 @@
 // The summary read of many stored cases: each case's key and the results the trend follows, as
 // the save stored them, and the filters by session, machine, plane and dates.
 #include "casedb/case_save.h"
+#include "casedb/case_load.h"
 #include "casedb/stored_cases.h"
+#include "casedb/trend.h"
+#include "core/settings.h"
 #include "tests/casedb/casedb_fixture.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <tuple>
 
 namespace sarvo::test {
 namespace {
@@ -98,6 +104,56 @@ TEST_F(ListingStoredCases, EachCaseComesWithItsKeyAndTheStoredResultsTheTrendFol
     EXPECT_TRUE(u.results[std::size_t(trendIndex("Squareness"))].has_value());
 }
 
+// What the load refuses the trend never shows: a stored result of text, a blob or a number its
+// column cannot hold, or an unreadable date, refuses the trend by column, case and file, as the
+// load refuses the case. A Null, a failed step, is a gap in the chart and a blank in the table.
+TEST_F(ListingStoredCases, TheTrendRefusesWhatTheLoadRefusesAndDrawsNoPointForANull)
+{
+    std::vector<int> ids;
+    for (int session = 0; session < 3; ++session)
+        ids.push_back(save(MakeCase(1, 10, 0), QStringLiteral("S%1").arg(session)));
+    const TrendRequest request{"xy", "", QDate(2004, 1, 1), QDate(2004, 12, 31)};
+    const auto trend = [&](const char* column) {
+        const TrendOptions options{trendIndex(column), QString::fromLatin1(column), TrendSpacing::Fixed};
+        return BuildTrend(QueryTrend(store, request), request, options, UnitState{}, QLocale::c());
+    };
+    const auto set = [&](const char* column, const QString& value) {
+        Inspector(dbPath(), true).exec(QStringLiteral("UPDATE \"Measure\" SET %1 = %2 WHERE \"Meas_ID\" = %3")
+                                           .arg(QuoteName(column), value)
+                                           .arg(ids[1]));
+    };
+    for (const auto& [column, value, shownAs] :
+         {std::tuple{col::Circularity, "'abc'", col::Circularity}, std::tuple{col::Circularity, "X'37'", col::Circularity},
+          std::tuple{col::MeasuredFeedrateAverage, "1e39", col::MeasuredFeedrateAverage},
+          std::tuple{col::Date, "'2004-03-07 25:61:00'", col::Circularity}}) {
+        SCOPED_TRACE(value);
+        set(column, value);
+        try {
+            trend(shownAs);
+            ADD_FAILURE() << "shown";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.number(), AppError::kTypeMismatch);
+            for (const QString& named : QStringList{QStringLiteral("Measure.") + column, QString::number(ids[1]), QDir::toNativeSeparators(dbPath())})
+                EXPECT_TRUE(e.description().contains(named)) << e.description().toStdString();
+        }
+        Case loaded;
+        Settings settings;
+        EXPECT_EQ(LoadCase(store, ids[1], loaded, settings).number, AppError::kTypeMismatch);
+        set(column, column == col::Date ? "'2004-03-07 09:05:03'" : "1");
+    }
+
+    set(col::Circularity, "NULL");
+    const TrendView view = trend(col::Circularity);
+    ASSERT_EQ(view.chart.series.size(), 1u);
+    const std::vector<TrendCell>& cells = view.chart.series[0].cells;
+    ASSERT_EQ(cells.size(), 3u);
+    EXPECT_TRUE(cells[0].filled);
+    EXPECT_FALSE(cells[1].filled);
+    EXPECT_TRUE(cells[2].filled);
+    EXPECT_EQ(view.table.rows[1][4], "");
+    EXPECT_NE(view.table.rows[0][4], "");
+}
+
 TEST_F(ListingStoredCases, FiltersTakeSessionMachinePlaneAndADateRangeInDateOrder)
 {
     // Saved out of date order: day, session, machine, plane.
@@ -139,10 +195,29 @@ TEST_F(ListingStoredCases, FiltersTakeSessionMachinePlaneAndADateRangeInDateOrde
     EXPECT_TRUE(ids(range).isEmpty());
 }
 
-TEST_F(ListingStoredCases, AClosedStoreIsAnError)
+TEST_F(ListingStoredCases, AClosedStoreIsAnErrorAndADamagedTableNamesTheFile)
 {
+    save(MakeCase(1, 10, 0), "Weekly");
+    const qint64 page = Inspector(dbPath()).value("SELECT rootpage FROM sqlite_master WHERE name = 'Measure'").toLongLong();
     store.close();
     EXPECT_THROW(ListStoredCases(store, {}), AppError);
+    // A failure outside any handler is no failure in flight.
+    EXPECT_EQ(store.failureOf(std::current_exception()).number(), AppError::kInvalidCall);
+
+    QByteArray damaged = dbBytes();
+    damaged.replace((page - 1) * 4096, 8, QByteArray(8, '\x7f'));
+    writeFile(kCaseDbFileName, damaged);
+    store.open(dbPath());
+    const TrendRequest request{"xy", "", QDate(2004, 1, 1), QDate(2004, 12, 31)};
+    for (const std::function<void()>& read : std::vector<std::function<void()>>{
+             [&] { ListStoredCases(store, {}); }, [&] { QueryTrend(store, request); }}) {
+        try {
+            read();
+            ADD_FAILURE() << "read a damaged table";
+        } catch (const AppError& e) {
+            EXPECT_TRUE(e.description().endsWith(QDir::toNativeSeparators(dbPath()))) << e.description().toStdString();
+        }
+    }
 }
 
 // The tool's listing prints a stored text whole, a NUL in it too.

@@ -108,16 +108,19 @@ TEST(TrendBuilder, OneSessionShowsTwoPointsAndFewerThanTwoCasesNothing)
     EXPECT_EQ(single.table.headers[4], "Circularity LSC");
 }
 
-TEST(TrendBuilder, AMissingValueDrawsZeroAndLeavesItsCellsEmpty)
+TEST(TrendBuilder, AMissingValueIsAGapInTheChartAndLeavesItsCellsEmpty)
 {
-    const TrendView view = Build({Row("A", Day(2), std::nullopt, false, std::nullopt), Row("B", Day(3), 1000, true, 2.0)},
+    // A later case of the session without the value replaces the earlier one's.
+    const TrendView view = Build({Row("A", Day(2), std::nullopt, false, 3.0), Row("A", Day(2, 9), std::nullopt, false, std::nullopt),
+                                  Row("B", Day(3), 1000, true, 2.0)},
                                  {1000}, TrendSpacing::Fixed, QStringLiteral("Mill 'North'"));
     ASSERT_EQ(view.chart.series.size(), 2u);
     const TrendCell& cell = view.chart.series[1].cells[0];
-    EXPECT_TRUE(cell.filled);
+    EXPECT_FALSE(cell.filled);
     EXPECT_DOUBLE_EQ(cell.value, 0.0);
+    EXPECT_EQ(view.table.rows[1][4], "");
     EXPECT_EQ(view.table.rows[0][3], "");
-    EXPECT_EQ(view.table.rows[0][4], "");
+    EXPECT_EQ(view.table.rows[0][4], "3.0");
     EXPECT_EQ(view.chart.title, "Mill 'North' - xy");
     // The clipboard's statement quotes the name with its apostrophes doubled.
     const TrendRequest request{QStringLiteral("xy"), QStringLiteral("Mill 'North'"), QDate(2026, 1, 1), QDate(2026, 1, 31)};

@@ -760,6 +760,17 @@ TEST_F(GraphsTest, AModelTraceBeyondTheRangeIsClippedWithoutRescale)
         EXPECT_FALSE(outcome.rescaled);
         EXPECT_EQ(scale, 10);
     }
+    // Drawn linear, a trace beyond the band stops at its edge, clear of the angle labels below.
+    request.polar = false;
+    c.Results.AnalysisCurve(1, 90) = -0.05f;
+    {
+        RecordingCanvas canvas(QSizeF(800, 800));
+        EXPECT_TRUE(draw(canvas).modelClipped);
+        double lowest = 0;
+        for (const Line& l : canvas.lines)
+            lowest = std::min({lowest, l.from.y(), l.to.y()});
+        EXPECT_DOUBLE_EQ(lowest, -0.035); // -3.5 divisions
+    }
     // The analysis window's view: model traces only; a measured run beyond does not matter.
     request.polar = true;
     request.showMeasured = false;

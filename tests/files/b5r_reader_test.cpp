@@ -501,16 +501,29 @@ TEST_F(B5rReaderTest, TheDateIsReadByCharacterPositionAndFallsBackToNow)
         {"20040305", "2004-03-05"},                 // no time: midnight
         {"20040305-xx0709", "2004-03-05"},
         {"2004-03-05", "2024-06-01 12:00:00"},      // not the form: now
+        {"2004-03-05T14:07:09", "2024-06-01 12:00:00"},
+        {"01000305-140709", "2024-06-01 12:00:00"}, // no year a measurement is made in
         {"", "2024-06-01 12:00:00"},
         {QString(), "2024-06-01 12:00:00"},
     };
     for (const Stamp& s : stamps) {
         c = Case{};
         c.Data.TestDate = QDateTime(QDate(1999, 9, 9), QTime(9, 9), Qt::UTC);
-        ASSERT_TRUE(read(MakeB5r({}, {{"DATE_COMPLETED", s.text}}, {{RampValues(8)}})).ok()) << s.text.toStdString();
+        const ReadResult r = read(MakeB5r({}, {{"DATE_COMPLETED", s.text}}, {{RampValues(8)}}));
+        ASSERT_TRUE(r.ok()) << s.text.toStdString();
         EXPECT_EQ(c.Header[HdrDate], s.want) << s.text.toStdString();
         EXPECT_EQ(GeneralDateText(c.Data.TestDate), s.want) << s.text.toStdString();
+        // A date that could not be read is told once, naming the file.
+        const bool unread = s.want.startsWith("2024") && !s.text.isEmpty();
+        EXPECT_EQ(r.notes.size(), unread ? 1 : 0) << s.text.toStdString();
+        EXPECT_TRUE(!unread || r.notes[0].contains("\"" + s.text + "\"")) << s.text.toStdString();
     }
+    // A reading larger than the bar is none a bar gives.
+    QStringList readings = RampValues(8);
+    readings[5] = "12345678901234567890";
+    c = Case{};
+    EXPECT_EQ(read(MakeB5r({}, {}, {{readings}})).message.toStdString(),
+              "Point 6 of run 1 reads 1.23457e+19 mm, more than the bar's length of 150 mm; no bar gives such a reading.");
 }
 
 TEST_F(B5rReaderTest, AnEighthRunIsNotRead)

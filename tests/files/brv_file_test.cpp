@@ -813,6 +813,14 @@ TEST_F(BrvReaderTest, ValuesTheAnalysisCannotComputeWithAreRefusedNamingTheEleme
     const ReadResult still = read(brvText({{"DYNAMIC", "false"}, {"FEEDRATE", "0"}},
                                           {runText("CCW", 8, ramp(8), {{"SAMPLE_RATE", "0"}})}));
     EXPECT_TRUE(still.ok()) << still.message.toStdString();
+    // A reading larger than the bar is none a bar gives; one within it reads.
+    c = Case{};
+    EXPECT_EQ(read(brvText({}, {runText("CCW", 3, "0.001 0.002 0.003"), runText("CW", 3, "0.001 12345678901234567890 0.002")}))
+                  .message.toStdString(),
+              "Point 2 of run 2 reads 1.23457e+19 mm, more than the bar's length of 150 mm; no bar gives such a reading.");
+    c = Case{};
+    ASSERT_TRUE(read(brvText({}, {runText("CCW", 3, "0.001 -149.5 0.002")})).ok());
+    EXPECT_EQ(c.Data.Readings(1, 1), -149.5);
 }
 
 TEST_F(BrvReaderTest, LongRunsAreThinnedToMeansOfConsecutiveReadings)
@@ -958,14 +966,20 @@ TEST_F(BrvReaderTest, DateStampsByCharacterPositions)
         {"20040305", QDateTime(QDate(2004, 3, 5), QTime(0, 0), Qt::UTC)},         // no time: midnight
         {"20040305-ab0709", QDateTime(QDate(2004, 3, 5), QTime(0, 0), Qt::UTC)},  // a bad time: midnight
         {"20041305-250000", QDateTime(QDate(2005, 1, 6), QTime(1, 0), Qt::UTC)},  // parts carry over
-        {"not a date", FixedNow()},
+        {"garbage", FixedNow()},
+        {"02000305-140709", FixedNow()}, // no year a measurement is made in
         {"", FixedNow()},
     };
     for (const Stamp& s : stamps) {
         c = Case{};
-        ASSERT_TRUE(read(brvText({{"DATE", s.text}}, {runText("CCW", 8, ramp(8))})).ok()) << s.text;
+        const ReadResult r = read(brvText({{"DATE", s.text}}, {runText("CCW", 8, ramp(8))}));
+        ASSERT_TRUE(r.ok()) << s.text;
         EXPECT_EQ(c.Data.TestDate, s.want) << s.text;
         EXPECT_EQ(c.Header[HdrDate], GeneralDateText(s.want)) << s.text;
+        // Told once, naming the file, when there was a date that could not be read.
+        const bool unread = s.want == FixedNow() && *s.text;
+        EXPECT_EQ(r.notes.size(), unread ? 1 : 0) << s.text;
+        EXPECT_TRUE(!unread || r.notes[0].contains("/m/test.brv")) << s.text;
     }
 }
 

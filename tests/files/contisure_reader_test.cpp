@@ -112,6 +112,34 @@ TEST_F(ContiSureTest, LinesEndAtAnyLineEndAndNumbersReadAsWritten)
     EXPECT_TRUE(warm.message.contains("\"Gauge temperature\"")) << warm.message.toStdString();
 }
 
+// A date line that is no day-month-year, or of a year no measurement is made in, is now, told
+// once naming the header file; readable dates read as written. A header that ends inside its last
+// line, the points per circle, was cut there.
+TEST_F(ContiSureTest, UnreadableDatesAreNowWithANoteAndALastLineCutShortIsRefused)
+{
+    files.files.insert("/cs/ABCDEFGa.xy1", points(1, 90, ramp(90)));
+    for (const char* date : {"5-3-200", "5.3.2005", "1-x-20"}) {
+        files.files.insert(kHeader, header(date, 0, 360, 90));
+        c = Case{};
+        const ReadResult r = read();
+        ASSERT_TRUE(r.ok()) << date;
+        EXPECT_EQ(c.Data.TestDate, FixedNow()) << date;
+        EXPECT_EQ(r.notes, QStringList{QString("The date \"%1\" in %2 cannot be read; the measurement takes the current "
+                                               "date and time.").arg(date, kHeader)});
+    }
+    files.files.insert(kHeader, header("1-6-10", 0, 360, 90));
+    const ReadResult dated = read();
+    EXPECT_EQ(std::tuple(c.Data.TestDate.date(), dated.notes.size()), std::tuple(QDate(2010, 6, 1), qsizetype(0)));
+
+    QByteArray cut = header("1-6-10", 0, 360, 90);
+    cut.chop(3); // "9" of "90", no line end
+    files.files.insert(kHeader, cut);
+    const ReadResult r = read();
+    EXPECT_EQ(std::tuple(r.location, r.message),
+              std::tuple(QString(files::kContiSureHeaderLocation),
+                         QString("The file ends inside line 16, before its line end: \"9\".")));
+}
+
 // An empty or blank temperature line is the base temperature, not 0 degrees; a value the
 // analysis cannot compute with is refused naming its line's field, every real one read.
 TEST_F(ContiSureTest, EmptyTemperaturesAreTheBaseTemperatureAndAbsurdValuesAreRefusedByName)
@@ -216,8 +244,6 @@ TEST_F(ContiSureTest, DamagedSetsFailCleanly)
         expectFailure(files::kContiSureLocation);
     }
     files.files.insert(kHeader, header("1-1-20", 0, 360, 4, "0"));
-    expectFailure(files::kContiSureHeaderLocation);
-    files.files.insert(kHeader, header("1-x-20", 0, 360, 4));
     expectFailure(files::kContiSureHeaderLocation);
     files.files.insert(kHeader, header("1-1-20", 0, 360, 0));
     expectFailure(files::kContiSureHeaderLocation);

@@ -1,12 +1,14 @@
 // The .dbb readers: text and binary samples to exact values, 6-byte reals, the variant test, the
 // multi-file measurement with its sector rule, and the checks on counts, angles and sizes.
 #include "files/dbb_reader.h"
+#include "files/dispatch.h"
 
 #include "tests/files/files_test_util.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 namespace sarvo::test {
 namespace {
@@ -78,6 +80,55 @@ TEST_F(DbbReaderTest, AnUnreadableBinaryDateIsNowWithANote)
     EXPECT_EQ(c.Data.TestDate, FixedNow());
     ASSERT_EQ(unread.notes.size(), 1);
     EXPECT_TRUE(unread.notes[0].contains("/m/run.dbb"));
+}
+
+// More samples than the count, a reading larger than the bar, a date text that runs into the
+// fields after it: refused naming the run and point, or the field. A date that cannot be read, or
+// of no year a measurement is made in, is now, told once naming the file.
+TEST_F(DbbReaderTest, CountsReadingsAndDatesNoFileHoldsAreRefusedOrTold)
+{
+    TextDbb counted{.samples = "36", .lengths = lengths(360)};
+    TextDbb huge{.lengths = lengths(8)};
+    huge.lengths[3] = "12345678901234567890";
+    BinaryDbb hugeBinary{.samples = {1, 9.6e34, 3}};
+    BinaryDbb longDate{.date = QByteArray(29, '1'), .samples = {1, 2, 3}};
+    const std::tuple<QByteArray, const char*, QString> refused[] = {
+        {MakeTextDbb(counted), files::kDbbTextLocation,
+         "Run 1 holds more samples than its count of 36: line 47 is one more: \"150.0006\t0.0\"."},
+        {MakeTextDbb(huge), files::kDbbTextLocation,
+         "Point 4 of run 1 reads 1.23457e+19 mm, more than the bar's length of 150 mm; no bar gives such a reading."},
+        {MakeBinaryDbb(hugeBinary), files::kDbbBinaryLocation,
+         "Point 2 of run 1 reads 9.6e+31 mm, more than the bar's length of 150 mm; no bar gives such a reading."},
+        {MakeBinaryDbb(longDate), files::kDbbBinaryHeaderLocation,
+         "The date text's length of 29 bytes runs into the feedrate after it."},
+    };
+    for (const auto& [bytes, location, message] : refused) {
+        c = Case{};
+        const ReadResult r = read(bytes);
+        EXPECT_EQ(std::tuple(r.location, r.message), std::tuple(QString(location), message));
+    }
+    // Their nearest whole files: the count of all samples, a reading within the bar.
+    counted.samples = "360";
+    huge.lengths[3] = "1.5";
+    hugeBinary.samples[1] = 149000;
+    for (const QByteArray& bytes : {MakeTextDbb(counted), MakeTextDbb(huge), MakeBinaryDbb(hugeBinary)}) {
+        c = Case{};
+        const ReadResult r = read(bytes);
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_TRUE(r.notes.isEmpty());
+    }
+    EXPECT_DOUBLE_EQ(c.Data.Readings(1, 1), 149.0);
+
+    for (const QString& stamp : {QString("garbage"), QString("05.01.0200   14:05:30")}) {
+        c = Case{};
+        const ReadResult r = read(MakeTextDbb(TextDbb{.stamp = stamp, .lengths = lengths(8)}));
+        EXPECT_EQ(std::tuple(c.Data.TestDate, r.notes.size()), std::tuple(FixedNow(), qsizetype(1))) << stamp.toStdString();
+        c = Case{};
+        const ReadResult binary = read(MakeBinaryDbb(BinaryDbb{.date = stamp.left(10).toLatin1(), .samples = {1, 2, 3}}));
+        EXPECT_EQ(std::tuple(c.Data.TestDate, binary.notes.size()), std::tuple(FixedNow(), qsizetype(1)))
+            << stamp.toStdString();
+        EXPECT_TRUE(binary.notes.value(0).contains("/m/run.dbb"));
+    }
 }
 
 TEST(Real6Test, DecodesTheLayoutsExamples)
@@ -278,11 +329,9 @@ protected:
             asked << previous;
             return more.isEmpty() ? QString() : more.takeFirst();
         };
-        ctx.report = [this](const ReadResult& r) { reported.append(r); };
         return files::ReadDbbFiles(c, "/m/1.dbb", ctx);
     }
     QStringList asked;
-    QList<ReadResult> reported;
 };
 
 TEST_F(DbbMeasurementTest, FilesOfOneSectorMakeOneMeasurement)
@@ -298,28 +347,21 @@ TEST_F(DbbMeasurementTest, FilesOfOneSectorMakeOneMeasurement)
     EXPECT_EQ(c.Data.RunTargets[3], 500);
     EXPECT_EQ(c.Data.MaxTargets, 1100); // raised, never lowered
     EXPECT_EQ(asked, (QStringList{"/m/1.dbb", "/m/2.dbb", "/m/3.dbb"}));
-    EXPECT_TRUE(reported.isEmpty());
 }
 
-TEST_F(DbbMeasurementTest, AFileOfAnotherSectorIsRefusedAndTheRunsBeforeItStay)
+TEST_F(DbbMeasurementTest, AFileOfAnotherSectorRefusesTheSet)
 {
     addFile("/m/1.dbb", 1000);
     addFile("/m/wide.dbb", 1200);
-    ASSERT_TRUE(readSet({"/m/wide.dbb"}).ok());
-    EXPECT_EQ(c.Data.RunCount, 1);
-    EXPECT_EQ(c.Data.MaxTargets, 1000);
-    ASSERT_EQ(reported.size(), 1);
-    EXPECT_EQ(reported[0].kind, ReadResult::Kind::Message);
-    EXPECT_EQ(reported[0].message, "The files in the same measurement must have an equal size sector.");
+    const ReadResult wide = readSet({"/m/wide.dbb"});
+    EXPECT_EQ(wide.kind, ReadResult::Kind::Message);
+    EXPECT_EQ(wide.message, "/m/wide.dbb\r\nThe files in the same measurement must have an equal size sector.");
     // No further question after a refusal.
     EXPECT_EQ(asked.size(), 1);
 
     addFile("/m/half.dbb", 1000, 1, "1", "180");
     c = Case{};
-    reported.clear();
-    ASSERT_TRUE(readSet({"/m/half.dbb"}).ok());
-    EXPECT_EQ(c.Data.RunCount, 1);
-    EXPECT_EQ(reported.size(), 1);
+    EXPECT_FALSE(readSet({"/m/half.dbb"}).ok());
 }
 
 TEST_F(DbbMeasurementTest, SevenRunsAtMostAndACancelledDialogEndsTheSet)
@@ -352,19 +394,43 @@ TEST_F(DbbMeasurementTest, AnUnknownPlaneKeepsThePlaneOfTheMeasurementNotOfTheLa
     EXPECT_EQ(c.Header[HdrPlane], "yz");
 }
 
-TEST_F(DbbMeasurementTest, AFailedFirstFileFailsAndALaterOneIsReported)
+// A set is one measurement: a later file refused, missing or cut short (text or binary) refuses
+// the whole read, naming that file, and the case before it stays open. The whole sets read.
+TEST_F(DbbMeasurementTest, AFailedFileOfASetRefusesTheWholeReadAndTheOpenCaseStays)
 {
     files.files.insert("/m/1.dbb", "garbage");
     EXPECT_FALSE(readSet({}).ok());
     EXPECT_TRUE(asked.isEmpty());
 
     addFile("/m/1.dbb", 100);
+    addFile("/m/2.dbb", 100, 2);
+    const QByteArray text = files.files.value("/m/2.dbb");
+    const QByteArray binary = MakeBinaryDbb(BinaryDbb{.prefix = "b", .samples = QList<double>(100, 12.5)});
+    const std::pair<QString, QByteArray> seconds[] = {
+        {"/m/missing.dbb", {}},
+        {"/m/2.dbb", text.left(text.size() - 5)},
+        {"/m/b.dbb", binary.left(binary.size() - 1)},
+    };
+    Case open;
+    open.Header[HdrMachine] = "the open case";
+    open.Data.RunCount = 1;
+    for (const auto& [second, bytes] : seconds) {
+        if (!bytes.isEmpty())
+            files.files.insert(second, bytes);
+        c = open;
+        ctx = MemoryContext(files);
+        ctx.moreFiles = [second, asked = false](const QString&) mutable { return std::exchange(asked, true) ? QString() : second; };
+        const ReadResult r = files::ReadInto(c, "/m/1.dbb", files::ReaderKind::Dbb, ctx);
+        EXPECT_FALSE(r.ok()) << second.toStdString();
+        EXPECT_TRUE(r.message.startsWith(second + "\r\n")) << r.message.toStdString();
+        EXPECT_EQ(std::pair(c.Header, c.Data.RunCount), std::pair(open.Header, open.Data.RunCount));
+    }
+    files.files.insert("/m/2.dbb", text);
+    files.files.insert("/m/b.dbb", binary);
     c = Case{};
-    ASSERT_TRUE(readSet({"/m/missing.dbb"}).ok());
-    EXPECT_EQ(c.Data.RunCount, 1);
-    ASSERT_EQ(reported.size(), 1);
-    EXPECT_EQ(reported[0].number, 53);
-    EXPECT_EQ(c.Header[HdrFilename], "/m/1.dbb");
+    ASSERT_TRUE(readSet({"/m/2.dbb", "/m/b.dbb"}).ok());
+    EXPECT_EQ(c.Data.RunCount, 3);
+    EXPECT_DOUBLE_EQ(c.Data.Readings(3, 99), 0.0125);
 }
 
 TEST_F(DbbReaderTest, HeaderOnlyReadsEitherVariantWithoutTouchingTheRuns)

@@ -1303,9 +1303,10 @@ TEST(DumpTest, TheTrendPrintsItsTableAndItsChartPage)
 
 namespace sarvo::test {
 
-// Every reading of the sample a whole 1e30 mm out: the minimum-zone search fails and says so, and
-// none of its values is shown, printed or stored; the least-squares circle stands everywhere.
-TEST(DumpTest, AFailedMinimumZoneIsShownPrintedAndStoredAsNoValue)
+// Every reading of the sample a whole 1e30 mm out, far beyond its 100 mm bar: no bar gives such a
+// reading, so the file is refused naming run and point before any analysis, and nothing is shown,
+// printed or stored. (A failed step's values left blank: the graph, report and save tests.)
+TEST(DumpTest, ReadingsNoBarGivesAreRefusedBeforeAnyAnalysis)
 {
     QTemporaryDir home;
     QString text = QString::fromLatin1(ReadFileBytes(DataFile("rtb_dynamic_both.rtb")));
@@ -1318,33 +1319,14 @@ TEST(DumpTest, AFailedMinimumZoneIsShownPrintedAndStoredAsNoValue)
     file.close();
 
     const DumpRun shown = dump({"--results", source}, {}, kCLocale);
-    ASSERT_EQ(shown.status, 0);
-    EXPECT_TRUE(shown.err.contains("Formulae(CalcMZC)")) << shown.err.toStdString();
-    for (const char* none : {"LblCirV(1)", "LblCentH(1)", "LblCirMaP(1)", "LblBestR(1)", "LblIsoGb"})
-        EXPECT_TRUE(shown.out.contains(QStringLiteral("result.%1 = \"\"\n").arg(none))) << none;
-    EXPECT_FALSE(shown.out.contains("result.LblCirV(0) = \"\"\n"));
-
-    ASSERT_EQ(dump({"--pdf", pdf, source}, {}, "C.UTF-8").status, 0);
-    const QString page = PdfText(pdf);
-    const qsizetype mzc = page.indexOf("Circularity MZC:");
-    ASSERT_GE(mzc, 0) << page.toStdString();
-    EXPECT_FALSE(page.mid(mzc, page.indexOf(u'\n', mzc) - mzc).contains(QRegularExpression("\\d")));
-
-    ASSERT_EQ(dump({"--save-db", "Far", source}, home.path()).status, 0);
-    {
-        casedb::CaseStore store(QStringLiteral("dump-failed-zone"));
-        store.open(home.filePath(QString::fromLatin1(casedb::kCaseDbFileName)));
-        QSqlQuery q(store.database());
-        ASSERT_TRUE(q.exec("SELECT \"MZClarity\", \"MZCRadius\", \"IsoGb\", \"Circularity\" FROM \"Measure\""));
-        ASSERT_TRUE(q.next());
-        for (int column = 0; column < 3; ++column)
-            EXPECT_TRUE(q.isNull(column)) << column;
-        EXPECT_FALSE(q.isNull(3));
-        q.finish();
-        store.close();
-    }
-    const auto loaded = DumpFields(dump({"--load-db", "last"}, home.path()).out);
-    EXPECT_EQ(loaded.at("LscResult.Circularity"), DumpFields(shown.out).at("LscResult.Circularity"));
+    EXPECT_EQ(shown.status, 1);
+    EXPECT_TRUE(shown.err.contains("Point 1 of run 1 reads 1e+30 mm, more than the bar's length of 100 mm"))
+        << shown.err.toStdString();
+    EXPECT_FALSE(shown.out.contains("result."));
+    EXPECT_EQ(dump({"--pdf", pdf, source}, {}, "C.UTF-8").status, 1);
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(dump({"--save-db", "Far", source}, home.path()).status, 1);
+    EXPECT_EQ(dump({"--load-db", "last"}, home.path()).status, 1);
 }
 
 } // namespace sarvo::test

@@ -4,6 +4,7 @@
 #include "files/optodyne.h"
 #include "core/dates.h"
 
+#include "tests/files/case_invariants.h"
 #include "tests/files/files_test_util.h"
 
 #include <gtest/gtest.h>
@@ -393,11 +394,45 @@ TEST_F(OptodyneTest, EveryCutCopyIsRefusedNamingItsFileOrImportsAsTheWholeFile)
             refused += !r.ok();
             EXPECT_EQ(CutReadFault(r, c, expected, name).toStdString(), "") << cut.right(30).toStdString();
         }
-        files.files.insert(name, whole.left(whole.lastIndexOf("\r\n119,") + 2));
-        EXPECT_EQ(read(form).message, name + "\r\nThe file ends before record 119, the last its header announces.");
+        // The last record is there when all its values are: short of one it is cut, without the
+        // final line end it is whole.
+        const qsizetype last = whole.lastIndexOf("\r\n119,") + 2;
+        for (const QByteArray& cut : {whole.left(last), whole.left(whole.lastIndexOf(',') + 1),
+                                      whole.left(whole.lastIndexOf(','))}) {
+            files.files.insert(name, cut);
+            EXPECT_EQ(read(form).message, name + "\r\nThe file ends before record 119, the last its header announces.");
+        }
+        files.files.insert(name, whole.left(whole.size() - 2));
+        c = Case{};
+        ASSERT_TRUE(read(form).ok());
+        EXPECT_TRUE(SameRead(c, expected));
         files.files.insert(name, whole);
         EXPECT_GT(refused, 700);
     }
+    // Both files without their final line end read.
+    for (const QString name : {"/o/a0.2d2", "/o/a1.2d2"})
+        files.files.insert(name, files.files.value(name).chopped(2));
+    c = Case{};
+    ASSERT_TRUE(read(form).ok());
+    EXPECT_TRUE(SameRead(c, expected));
+}
+
+// A date that cannot be read is now, told once naming the file; never a day made up of its parts.
+TEST_F(OptodyneTest, AnUnreadableDateIsNowWithANote)
+{
+    Circle circle;
+    circle.perTurn = 60;
+    circle.turns = 2;
+    addPair("a", circle, 1);
+    for (const QString name : {"/o/a0.2d2", "/o/a1.2d2"})
+        files.files.insert(name, files.files.value(name).replace("Date=03/15/02", "Date=garbage"));
+    const ReadResult r = read("/o/ a0.2d2 a1.2d2");
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(c.Data.TestDate, FixedNow());
+    EXPECT_EQ(r.notes, QStringList{"The date \"garbage\" in /o/a0.2d2 cannot be read; the measurement takes the current "
+                                   "date and time."});
+    // The files still pair as one case.
+    EXPECT_EQ(list().size(), 1);
 }
 
 } // namespace

@@ -372,6 +372,56 @@ TEST_F(RtbReaderTest, PointLinesThinningLeavesOverAreNoRun)
     EXPECT_EQ(c.Data.RunTargets[1], 5); // 61 a point, 55 left over
 }
 
+// A run holds its count's points times the thinning factor and fewer than that factor lines left
+// over; more point lines mean a damaged count, refused naming the run wherever it stands. A
+// reading larger than the bar is no reading either. Their nearest whole files read.
+TEST_F(RtbReaderTest, CountsAndReadingsNoFileHoldsAreRefusedAndTheNearestWholeFilesRead)
+{
+    const QList<RtbRun> runs360 = {{1, RampValues(360, 0.00001)}, {-1, RampValues(360, 0.00001)}};
+    const QByteArray whole = MakeRtb({}, runs360);
+    const qsizetype second = whole.indexOf("Direction: -1");
+    QByteArray firstShort = whole, lastShort = whole;
+    firstShort.replace(whole.indexOf("Data-count: 360"), 15, "Data-count: 36");
+    lastShort.replace(whole.indexOf("Data-count: 360", second), 15, "Data-count: 36");
+    QStringList huge = RampValues(8);
+    huge[3] = "12345678901234567890";
+    QStringList nearBar = RampValues(8);
+    nearBar[3] = "-149.99";
+    QByteArray cutValue = MakeRtb({}, {{1, RampValues(8)}});
+    cutValue = cutValue.left(cutValue.indexOf("7  0.00800") + 7); // "7  0.00", no line end
+    const std::pair<QByteArray, QString> refused[] = {
+        {firstShort, "Run 1 holds more points than its count of 36: line 66 is one more: \"36  0.00037\"."},
+        {lastShort, "Run 2 holds more points than its count of 36: line 430 is one more: \"36  0.00037\"."},
+        {MakeRtb({}, {{1, huge}}), "Point 4 of run 1 reads 1.23457e+19 mm, more than the bar's length of 150 mm; no bar "
+                                   "gives such a reading."},
+        {cutValue, "The file ends inside line 37 of run 1, before its line end: \"7  0.00\"."},
+    };
+    for (const auto& [bytes, message] : refused) {
+        c = Case{};
+        const ReadResult r = read(bytes);
+        EXPECT_EQ(r.location, files::kRtbLocation);
+        EXPECT_EQ(r.message, message);
+    }
+    // Thinned to 1500 points of two, 3,001 lines leave one over, with or without Data-count lines.
+    const QList<RtbRun> runs3001 = {{1, RampValues(3001, 0.00001)}, {-1, RampValues(3001, 0.00001)}};
+    const QList<RtbRun> uncounted = {{1, RampValues(3001, 0.00001), {"Direction: 1"}},
+                                     {-1, RampValues(3001, 0.00001), {"Direction: -1"}}};
+    QByteArray oneRun = MakeRtb({{"Run Count", "1"}}, {{1, RampValues(8)}});
+    oneRun.chop(QByteArray("\r\nEOF::\r\n").size());
+    const std::tuple<QByteArray, int, int> read[] = {
+        {whole, 2, 360}, {MakeRtb({}, runs3001), 2, 1500}, {MakeRtb({}, uncounted), 2, 1500},
+        {MakeRtb({}, {{1, nearBar}}), 1, 8}, {oneRun, 1, 8},
+    };
+    for (const auto& [bytes, runCount, points] : read) {
+        c = Case{};
+        const ReadResult r = this->read(bytes);
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_EQ(std::tuple(c.Data.RunCount, c.Data.RunTargets[1], c.Data.RunTargets[std::size_t(runCount)]),
+                  std::tuple(int16_t(runCount), int16_t(points), int16_t(points)));
+    }
+    EXPECT_DOUBLE_EQ(c.Data.Readings(1, 7), 0.008);
+}
+
 // A number no measurement gives and no part of the program holds is refused when read, naming
 // the field; every real value reads.
 TEST_F(RtbReaderTest, ValuesTheAnalysisCannotComputeWithAreRefusedNamingTheField)
@@ -410,7 +460,7 @@ TEST_F(RtbReaderTest, ValuesTheAnalysisCannotComputeWithAreRefusedNamingTheField
     points[3] = "-25.5";
     ASSERT_TRUE(read(withRun("Gauge Temperature", "-273.15").replace("0.00100", "99.99")).ok());
     c = Case{};
-    const ReadResult real = read(MakeRtb({{"Radius", "0.5"}, {"Length", "0.5"}, {"Feedrate", "250000"}},
+    const ReadResult real = read(MakeRtb({{"Radius", "0.5"}, {"Length", "30"}, {"Feedrate", "250000"}},
                                          {{1, points, {"Direction: 1", "Data-count: 8", "Gauge Temperature: 450"}}}));
     ASSERT_TRUE(real.ok()) << real.message.toStdString();
     EXPECT_EQ(std::tuple(c.Data.TestRadius, c.Header[HdrFeedrate], c.Data.GaugeTemp[1], c.Data.Readings(1, 3)),
@@ -465,6 +515,10 @@ TEST_F(RtbReaderTest, DatesFallBackToNowNeverToThePreviousCase)
     c = Case{};
     ASSERT_TRUE(read(MakeRtb({{"Date", "2010-07-04 10:11:12"}}, {{1, RampValues(8)}})).ok());
     EXPECT_EQ(c.Header[HdrDate], "2010-07-04 10:11:12");
+    // A year no measurement file is dated in is no date.
+    c = Case{};
+    const files::ReadResult noYear = read(MakeRtb({{"Date", "05 Jan 0200"}}, {{1, RampValues(8)}}));
+    EXPECT_EQ(std::tuple(c.Data.TestDate, noYear.notes.size()), std::tuple(FixedNow(), qsizetype(1)));
 }
 
 TEST_F(RtbReaderTest, NumbersThatWouldDivideByZeroOrOverflowAreRefused)

@@ -1282,7 +1282,6 @@ int main(int argc, char** argv)
         prompts.pending.pop_front();
         return next;
     };
-    ctx.report = [](const files::ReadResult& r) { ReportReadResult(r); };
 
     for (const QString& arg : args)
         prompts.pending.push_back(QFileInfo(arg).absoluteFilePath());

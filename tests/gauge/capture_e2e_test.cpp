@@ -602,23 +602,31 @@ TEST_F(CaptureEndToEnd, ARunEndedOnItsReadingIsStoredWhenEscOrCancelComesDuringT
         EXPECT_TRUE(message.text.startsWith("Warning:")) << message.text.toStdString();
 }
 
+// Stray bytes in the own gauge's run, a QC10 pair garbled into another at 80 % of its run: each
+// ends the run where the bar is back on the circle after it, a fault of the line.
 TEST_F(CaptureEndToEnd, CaptureWindowShowsItsBoxBeforeThePause)
 {
-    Simulator sim({"owngauge", "--mark-ms", "0", "--arc-ms", "300", "611", "--stray-ms", "800"});
-    auto device = gauge(GaugeType::OwnGauge, sim.path());
-    prepare({.overshoot = 10, .pointsPerRun = 720, .rateHz = 1440, .zeroOffset = 0.4, .feedrate = QStringLiteral("9425")});
-    frmWait window(*device, openCase, settings, units);
-    QSignalSpy ended(&window, &frmWait::captureEnded);
-    window.open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts.messages.empty(); }, kWaitMs));
-    QElapsedTimer sinceBox;
-    sinceBox.start();
-    ASSERT_TRUE(ended.isEmpty());
-    ASSERT_TRUE(ended.wait(kWaitMs));
-    EXPECT_GE(sinceBox.elapsed(), 900); // the window's one-second pause comes after the box
-    ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(prompts.messages[0].text, "The gauge sent an unreadable reading.");
-    EXPECT_EQ(openCase.Data.RunCount, 0);
+    for (const bool qc10 : {false, true}) {
+        SCOPED_TRACE(qc10 ? "QC10" : "own gauge");
+        prompts.messages.clear();
+        Simulator sim({qc10 ? "qc10" : "owngauge", "--mark-ms", "0", "--arc-ms", "300", "611", qc10 ? "--garble-ms" : "--stray-ms",
+                       qc10 ? "790" : "800"});
+        auto device = gauge(qc10 ? GaugeType::Qc10 : GaugeType::OwnGauge, sim.path());
+        prepare({.overshoot = 10, .pointsPerRun = qc10 ? 125 : 720, .rateHz = qc10 ? 250.0 : 1440.0, .zeroOffset = 0.4,
+                 .feedrate = QStringLiteral("9425")});
+        frmWait window(*device, openCase, settings, units);
+        QSignalSpy ended(&window, &frmWait::captureEnded);
+        window.open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts.messages.empty(); }, kWaitMs));
+        QElapsedTimer sinceBox;
+        sinceBox.start();
+        ASSERT_TRUE(ended.isEmpty());
+        ASSERT_TRUE(ended.wait(kWaitMs));
+        EXPECT_GE(sinceBox.elapsed(), 900); // the window's one-second pause comes after the box
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_EQ(prompts.messages[0].text, "The gauge sent an unreadable reading.");
+        EXPECT_EQ(openCase.Data.RunCount, 0);
+    }
 }
 
 } // namespace

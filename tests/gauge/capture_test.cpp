@@ -3,10 +3,15 @@
 
 #include "gauge/capture.h"
 #include "gauge/device.h"
+#include "gauge/own_gauge_codec.h"
+#include "gauge/qc10_codec.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <random>
 #include <tuple>
 #include <vector>
 
@@ -168,11 +173,10 @@ TEST(DynamicTrace, TriggersEndsAndLatches)
         EXPECT_NEAR(trace.level(), 0.774625, 1e-6);
     }
 
-    // The own gauge's run ended on a reading above the level: a feed-out that wavers at the level
-    // ends it; a bar back on the circle after it, more than half the way from the level (0.4) to the
-    // expected reading (0.1), in the same block or in the stream after it, shows a shifted record.
-    CapturePlan own = TracePlan();
-    own.recordsShift = true;
+    // A run ended on a reading above the level: a feed-out that wavers at the level ends it; a bar
+    // back on the circle after it, more than half the way from the level (0.4) to the expected
+    // reading (0.1), in the same block or in the stream after it, shows the end was the line's, on
+    // either serial gauge.
     const struct {
         const char* what;
         std::vector<float> block, after;
@@ -184,14 +188,14 @@ TEST(DynamicTrace, TriggersEndsAndLatches)
     };
     for (const auto& end : ends) {
         SCOPED_TRACE(end.what);
-        for (const bool shifts : {true, false}) {
-            CapturePlan plan = own;
-            plan.recordsShift = shifts;
+        for (const bool qc10 : {false, true}) {
+            CapturePlan plan = TracePlan();
+            plan.readsRangeEnds = qc10;
             DynamicTrace trace(plan);
             trace.addBlock(end.block, false);
             trace.checkAfterEnd(end.after);
             EXPECT_EQ(std::vector<float>(trace.points().begin(), trace.points().end()), std::vector<float>({0.2f, 0.3f}));
-            EXPECT_EQ(std::tuple(trace.endedByReading(), trace.endUndone()), std::tuple(true, end.undone && shifts));
+            EXPECT_EQ(std::tuple(trace.endedByReading(), trace.endUndone()), std::tuple(true, end.undone));
         }
     }
 
@@ -201,6 +205,87 @@ TEST(DynamicTrace, TriggersEndsAndLatches)
     small.addBlock(flood, false);
     EXPECT_EQ(small.points().size(), 11u);
     EXPECT_EQ(small.room(), 0);
+}
+
+// Streams as the serial devices decode them. A still reading (a static point, a calibration, the
+// live reading) ends where the gauge's records end, on a record boundary: one whose last records
+// read 0, then 1.6 µm or more, then 0, near zero or at 0.4 mm, and readings of a bar resting within
+// 2 µm of its zero with a gauge's noise (σ 1 µm, or ±1 to ±2 µm), twenty a point, are all read. A
+// QC10 run (250 Hz, a point a reading, fetched in blocks of 256 ms and 300 ms after its end) ends
+// where the bar leaves the circle and stays off it: one with a pair garbled into another, +0.5 mm,
+// at half or 80 % of the run is refused, one whose bar leaves and stays off is taken whole.
+TEST(DecodedStreams, StillReadingsEndWithTheirRecordsAndAQc10RunWhereItsBarStaysOff)
+{
+    const auto stillReading = [](const std::vector<int32_t>& values) {
+        QByteArray bytes;
+        for (const int32_t value : values)
+            bytes += owngauge::EncodeRecord(value);
+        return owngauge::DecodeReading(bytes);
+    };
+    for (const int32_t at : {0, 4000})
+        for (const std::vector<int32_t>& ending : {std::vector<int32_t>{0, 16, 0}, {0, 20, 0}, {0, 24, 0}, {0, -16, 0}, {0, 160, 0}}) {
+            std::vector<int32_t> values(200, at);
+            for (const int32_t step : ending)
+                values.push_back(at + step);
+            const owngauge::OneReading reading = stillReading(values);
+            EXPECT_EQ(std::tuple(reading.readable, reading.value), std::tuple(true, at)) << at << " ending " << ending[1];
+        }
+    std::mt19937 random(71);
+    std::normal_distribution<double> noise(0, 10);
+    for (const int32_t at : {0, 10, -20})
+        for (const bool flicker : {false, true})
+            for (int reading = 0; reading < 100 * 20; ++reading) { // 100 points
+                std::vector<int32_t> values;
+                for (int i = 0; i < 200; ++i) // about 800 bytes, as one reading takes
+                    values.push_back(at + (flicker ? int32_t(random() % 2 ? 1 : -1) * int32_t(10 + random() % 11)
+                                                   : int32_t(std::lround(noise(random)))));
+                const owngauge::OneReading read = stillReading(values);
+                const double sum = std::accumulate(values.begin(), values.begin() + read.records, 0.0);
+                ASSERT_TRUE(read.readable && read.value == int32_t(std::nearbyint(sum / read.records)))
+                    << at << (flicker ? " flicker" : " noise") << " reading " << reading;
+            }
+
+    // At rest at 0.5 mm, fed onto the circle at 0.4 mm, 500 readings on it, fed off to the rest.
+    CapturePlan plan = TracePlan();
+    plan.expectedReading = 0.4;
+    plan.readsRangeEnds = true;
+    std::vector<int32_t> served(100, 5000);
+    for (int i = 1; i < 20; ++i)
+        served.push_back(5000 - 40 * i);
+    served.insert(served.end(), 500, 4000);
+    for (int i = 1; i < 20; ++i)
+        served.push_back(4000 + 40 * i);
+    served.insert(served.end(), 200, 5000);
+    for (const int garbledAt : {-1, 250, 400}) { // on the circle from reading 119
+        SCOPED_TRACE(garbledAt);
+        QByteArray bytes;
+        for (std::size_t i = 0; i < served.size(); ++i) {
+            QByteArray pair = qc10::EncodeReading(served[i]);
+            if (garbledAt >= 0 && std::size_t(119 + garbledAt) == i)
+                pair[1] = char(pair[1] ^ 0x20);
+            bytes += pair;
+        }
+        qc10::SeriesDecoder decoder;
+        decoder.reset(1);
+        std::vector<int32_t> decoded(served.size());
+        decoded.resize(std::size_t(decoder.feed(bytes + '\0', decoded)));
+        std::vector<float> points;
+        for (const int32_t value : decoded)
+            points.push_back(float(value / 1e4));
+        DynamicTrace trace(plan);
+        const std::span<const float> stream(points);
+        std::size_t fed = 0;
+        for (; fed + 64 + 75 <= stream.size() && !trace.endedByReading(); fed += 64)
+            trace.addBlock(stream.subspan(fed, 64), false);
+        trace.checkAfterEnd(stream.subspan(fed, 75));
+        EXPECT_EQ(std::tuple(trace.endedByReading(), trace.endUndone()), std::tuple(true, garbledAt >= 0));
+        if (garbledAt < 0) { // from the first point below the level, 0.475 mm, to the last
+            const auto below = [&](float v) { return v < trace.level(); };
+            const auto first = std::find_if(points.begin(), points.end(), below);
+            EXPECT_EQ(std::vector<float>(trace.points().begin(), trace.points().end()),
+                      std::vector<float>(first, std::find_if_not(first, points.end(), below)));
+        }
+    }
 }
 
 TEST(RunEvaluation, PointLimitsAndFeedrateWarnings)

@@ -34,10 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ++asked;
         return twoFiles && asked == 1 ? QStringLiteral("/f/second.dbb") : QString();
     };
-    ctx.report = [](const files::ReadResult& r) {
-        fuzz::Require(!r.ok() && (r.kind == files::ReadResult::Kind::Cancelled || !r.message.isEmpty()),
-                      "a later file's failure is told");
-    };
 
     Case target;
     target.Header[HdrMachine] = "Before";
@@ -48,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (r.ok()) {
         const QString broken = test::FullInvariantFailure(target, maxPoints);
         fuzz::Require(broken.isEmpty(), "full read", broken);
-        fuzz::Require(target.Data.RunCount <= (twoFiles ? 2 : 1), "one run per file");
+        // A set reads whole or not at all.
+        fuzz::Require(target.Data.RunCount == (twoFiles ? 2 : 1), "one run per file");
         fuzz::Require(target.Data.Calibrated && target.Data.Dynamic, "a .dbb run is dynamic and calibrated");
         // One file alone: cut short where the unused split bytes say, it is refused or reads
         // as the whole file.

@@ -78,9 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     d.SweepAngle = static_cast<int16_t>(d.StopAngle - d.StartAngle);
     const int staticPoints = StaticRunPoints(d.SweepAngle);
     d.TestRadius = p.ConsumeIntegralInRange<int>(1, 5000000) / 1000.0;
-    d.BallBarLength = static_cast<float>(p.ConsumeIntegralInRange<int>(1, 500000) / 100.0);
+    // At least the largest reading below: a bar gives no reading larger than itself.
+    d.BallBarLength = static_cast<float>(p.ConsumeIntegralInRange<int>(200, 500000) / 100.0);
     d.OvershootAngle = static_cast<float>(p.ConsumeIntegralInRange<int>(-3600, 3600) / 10.0);
-    d.TestDate = QDateTime(QDate(1980, 1, 1), QTime(0, 0), Qt::UTC).addSecs(p.ConsumeIntegralInRange<int64_t>(0, 3786825600LL));
+    d.TestDate = QDateTime(QDate(1980, 1, 1), QTime(0, 0), Qt::UTC).addSecs(p.ConsumeIntegralInRange<int64_t>(0, 3786825599LL)); // to the end of 2099
     static const char* const kPlanes[] = {"xy", "xz", "yz"};
     h[HdrPlane] = QString::fromLatin1(kPlanes[p.ConsumeIntegralInRange<int>(0, 2)]);
     h[HdrFeedrate] = QString::number(p.ConsumeIntegralInRange<int>(1, 20000));
