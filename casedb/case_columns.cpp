@@ -5,6 +5,7 @@
 #include "core/checked_math.h"
 #include "core/dates.h"
 #include "core/number_format.h"
+#include "core/number_text.h"
 #include "core/results.h"
 #include "core/utilities.h"
 
@@ -288,12 +289,15 @@ constexpr CaseField kMeasuredFeedrateAverage{
         c.Data.MeasuredFeedrateAverage = static_cast<float>(row.numberOr(k.name, 0));
     }};
 
-// The case's own factor (the file's, or the gauge's at the capture); Null or 0 loads as 1.
+// The case's own factor (the file's, or the gauge's at the capture); Null or 0 loads as 1. One no
+// bar's calibration gives would become the gauge's at the load: refused as damaged.
 constexpr CaseField kScaleFactor{
     [](const Column&, const Case& c, const QString&) -> Saved { return c.Data.ScaleFactor; },
     [](const Column& k, const StoredRow& row, Case& c) {
-        const double factor = row.numberOr(k.name, 1.0);
-        c.Data.ScaleFactor = factor == 0 ? 1.0 : factor;
+        const std::optional<double> factor = ScaleFactorOf(row.numberOr(k.name, 1.0));
+        if (!factor)
+            throw AppError(AppError::kTypeMismatch, QStringLiteral("Type mismatch: Measure.ScaleFactor"));
+        c.Data.ScaleFactor = *factor;
     }};
 
 using R = AnalysisResults;

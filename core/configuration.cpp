@@ -53,7 +53,8 @@ ConfigurationModel::ConfigurationModel(const Settings& settings, const UnitState
     e.calibratorCoefficient = calibrator_.text;
     scaleFactor_ = {settings.ScaleFactor, FormatNumber(settings.ScaleFactor, kScaleFactorPattern, locale_)};
     e.scaleFactor = scaleFactor_.text;
-    e.staticCount = QString::number(settings.StaticMeasurements);
+    staticCount_ = {double(settings.StaticMeasurements), QString::number(settings.StaticMeasurements)};
+    e.staticCount = staticCount_.text;
     reliability_ = {settings.ReliabilitySetting,
                     FormatNumber(settings.ReliabilitySetting * units_.SmallFactor, units_.SmallFormat, locale_)};
     e.reliability = reliability_.text;
@@ -129,13 +130,13 @@ std::optional<ConfigurationRejection> ConfigurationModel::switchTemperatureUnit(
     using Box = ConfigurationRejection::Box;
     std::optional<ConfigurationRejection> refused;
     const auto convert = [&](Box box, const char* field, Shown& shown, QString& text, const QList<double>& list) {
-        // A text that is no number stays for OK to refuse; the value behind the box moves on. So
-        // does a second coefficient that is none, once the first has been refused.
+        // A second coefficient that is none, once the first has been refused, shows its value
+        // before in the new unit without a second message.
         const std::optional<double> perCelsius =
             text == shown.text || IsNumericText(text) ? std::optional(coefficientOf(shown, text, entries.celsius, list))
                                                       : std::nullopt;
         const bool usable = perCelsius && IsUsableValue(ValueKind::Coefficient, *perCelsius);
-        if (!usable && (!perCelsius || refused)) {
+        if (!usable && refused) {
             shown.text = coefficientText(shown.value, celsius);
             return;
         }
@@ -156,9 +157,15 @@ std::optional<ConfigurationRejection> ConfigurationModel::switchTemperatureUnit(
     return refused;
 }
 
+std::optional<double> ConfigurationModel::reliabilityOf(const QString& text) const
+{
+    const std::optional<double> mm = ValueOfText(ValueKind::Length, text, {.largeFactor = units_.SmallFactor * 1000});
+    return mm ? std::optional(*mm * 1000) : std::nullopt;
+}
+
 QString ConfigurationModel::reliabilityText(const QString& typed) const
 {
-    if (typed == reliability_.text || !IsNumericText(typed))
+    if (typed == reliability_.text || !reliabilityOf(typed))
         return typed;
     return FormatNumber(StrToDbl(typed), units_.SmallFormat, locale_);
 }
@@ -168,51 +175,53 @@ ConfigurationResult ConfigurationModel::accept(const ConfigurationEntries& e, co
     ConfigurationResult result;
     Settings& s = result.settings;
     s = current;
-    // A text that is no number would be read as 0: refused, the box back at what it showed before.
-    using Box = ConfigurationRejection::Box;
-    struct Coefficient {
-        const Shown& shown;
-        const QList<double>& list;
+    // Each box's value by the rule of its kind; nullopt for a text that is none. A box showing
+    // what it was filled with keeps that exact value.
+    const auto kept = [](const Shown& shown, const QString& text, const std::optional<double>& typed) {
+        return text == shown.text ? std::optional(shown.value) : typed;
     };
+    const auto coefficient = [&](const Shown& shown, const QString& text,
+                                 const QList<double>& list) -> std::optional<double> {
+        if (text != shown.text && !IsNumericText(text))
+            return std::nullopt;
+        // Also one showing what it showed: its value may have come in through a unit switch.
+        const double perCelsius = coefficientOf(shown, text, e.celsius, list);
+        return IsUsableValue(ValueKind::Coefficient, perCelsius) ? std::optional(perCelsius) : std::nullopt;
+    };
+    const std::optional<double> typedFactor = ValueOfText(ValueKind::Number, e.scaleFactor);
+    using Box = ConfigurationRejection::Box;
     const struct {
         Box box;
         const char* field;
         const QString& typed;
         const QString& before;
-        std::optional<Coefficient> coefficient;
+        std::optional<double> value;
     } numberBoxes[] = {
         {Box::GaugeCoefficient, kGaugeCoefficientField, e.gaugeCoefficient, gauge_.text,
-         Coefficient{gauge_, kGaugeCoefficients}},
+         coefficient(gauge_, e.gaugeCoefficient, kGaugeCoefficients)},
         {Box::CalibratorCoefficient, kCalibratorCoefficientField, e.calibratorCoefficient, calibrator_.text,
-         Coefficient{calibrator_, kCalibratorCoefficients}},
-        {Box::ScaleFactor, "Scale Factor", e.scaleFactor, scaleFactor_.text, std::nullopt},
-        {Box::StaticCount, "Static Measurements / Point", e.staticCount, initial_.staticCount, std::nullopt},
-        {Box::Reliability, "Reliability of Ball Bar", e.reliability, reliability_.text, std::nullopt},
+         coefficient(calibrator_, e.calibratorCoefficient, kCalibratorCoefficients)},
+        {Box::ScaleFactor, "Scale Factor", e.scaleFactor, scaleFactor_.text,
+         kept(scaleFactor_, e.scaleFactor, typedFactor ? ScaleFactorOf(*typedFactor) : std::nullopt)},
+        {Box::StaticCount, "Static Measurements / Point", e.staticCount, staticCount_.text,
+         kept(staticCount_, e.staticCount, ValueOfText(ValueKind::Count, e.staticCount))},
+        {Box::Reliability, "Reliability of Ball Bar", e.reliability, reliability_.text,
+         kept(reliability_, e.reliability, reliabilityOf(e.reliability))},
     };
-    // Every box, also one showing what it showed: its value may have come in through a unit switch.
+    // A text that is no value of its kind: refused, the box back at what it showed before.
     for (const auto& number : numberBoxes) {
-        // A coefficient the temperature compensation cannot work with is refused as the start
-        // refuses it in the settings file.
-        if ((number.typed != number.before && !IsNumericText(number.typed))
-            || (number.coefficient
-                && !IsUsableValue(ValueKind::Coefficient, coefficientOf(number.coefficient->shown, number.typed,
-                                                                         e.celsius, number.coefficient->list)))) {
+        if (!number.value) {
             result.rejection = {number.box, InvalidValueText(QString::fromLatin1(number.field), number.typed), number.before};
             return result;
         }
     }
     result.outcome = Trapped(QStringLiteral("Configuring"), [&] {
         s.TemperatureUnits = e.celsius ? QStringLiteral("Celsius") : QStringLiteral("Fahrenheit");
-        s.GaugeExpCoeff = coefficientOf(gauge_, e.gaugeCoefficient, e.celsius, kGaugeCoefficients);
-        s.CalibratorExpCoeff = coefficientOf(calibrator_, e.calibratorCoefficient, e.celsius, kCalibratorCoefficients);
-        // A factor of 0 would zero every captured reading.
-        const double factor = e.scaleFactor == scaleFactor_.text ? scaleFactor_.value : StrToDbl(e.scaleFactor);
-        s.ScaleFactor = factor == 0.0 ? 1.0 : factor;
-        // A static point is the mean of at least one reading.
-        s.StaticMeasurements = std::max<int16_t>(1, CheckedInt16(StrToDbl(e.staticCount)));
-        s.ReliabilitySetting = e.reliability == reliability_.text
-                                   ? float(reliability_.value)
-                                   : CheckedSingle(CheckedDiv(StrToDbl(e.reliability), units_.SmallFactor));
+        s.GaugeExpCoeff = *numberBoxes[0].value;
+        s.CalibratorExpCoeff = *numberBoxes[1].value;
+        s.ScaleFactor = *numberBoxes[2].value;
+        s.StaticMeasurements = CheckedInt16(*numberBoxes[3].value);
+        s.ReliabilitySetting = CheckedSingle(*numberBoxes[4].value);
         if (e.ballBarType >= kRenishawQC10 && e.ballBarType <= kOwnGauge)
             s.BallBarType = int16_t(e.ballBarType);
         // A port shown as loaded keeps the setting's own spelling (an old "COMn").

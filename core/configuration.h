@@ -73,16 +73,18 @@ public:
     static QStringList interruptList();
 
     // Shows both coefficients of the entries in the other unit; the values behind them stay. A
-    // typed coefficient that is no coefficient (ValueKind::Coefficient) is refused before it is
-    // converted: its box shows the value it showed before, in the new unit.
+    // typed text that is no coefficient (ValueKind::Coefficient), a text that is no number
+    // included, is refused before it is converted: its box shows the value it showed before, in
+    // the new unit.
     std::optional<ConfigurationRejection> switchTemperatureUnit(ConfigurationEntries& entries, bool celsius);
     // The reliability box rewritten when it is left: its number in the display format; a text that
-    // is no number stays for OK to refuse.
+    // is no length stays for OK to refuse.
     QString reliabilityText(const QString& typed) const;
 
     // The settings OK stores: current with every value of the window replaced. Checks that every
-    // number box holds a number, then the base address, the I/O address and the interrupt,
-    // whatever type is chosen.
+    // number box holds a value of its kind (coefficients, a scale factor, a count of readings, the
+    // reliability a length), then the base address, the I/O address and the interrupt, whatever
+    // type is chosen.
     ConfigurationResult accept(const ConfigurationEntries& entries, const Settings& current) const;
 
 private:
@@ -93,6 +95,8 @@ private:
     };
 
     QString coefficientText(double perCelsius, bool celsius) const;
+    // The reliability in µm a text in the small display unit stands for: a length by its rule.
+    std::optional<double> reliabilityOf(const QString& text) const;
     // The coefficient per degree Celsius that a box text stands for.
     double coefficientOf(const Shown& shown, const QString& text, bool celsius, const QList<double>& list) const;
 
@@ -103,6 +107,7 @@ private:
     Shown gauge_;
     Shown calibrator_;
     Shown scaleFactor_;
+    Shown staticCount_;
     Shown reliability_;
 };
 

@@ -5,6 +5,7 @@
 #include "core/utilities.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace sarvo {
@@ -13,6 +14,9 @@ namespace {
 
 constexpr double kLongestLengthMm = 100000; // 100 m
 constexpr double kSingleRange = std::numeric_limits<float>::max();
+constexpr double kLargestCount = std::numeric_limits<int16_t>::max();
+constexpr double kLowestScaleFactor = 0.5;
+constexpr double kHighestScaleFactor = 2.0;
 
 } // namespace
 
@@ -33,7 +37,11 @@ bool IsUsableValue(ValueKind kind, double value)
     switch (kind) {
     case ValueKind::Number:
         return true;
+    case ValueKind::Count:
+        return value >= 1 && value <= kLargestCount && value == std::trunc(value);
     case ValueKind::Length:
+        return value > 0 && value <= kLongestLengthMm;
+    case ValueKind::SignedLength:
         return std::fabs(value) <= kLongestLengthMm;
     case ValueKind::Temperature:
         return IsUsableTemperature(value);
@@ -42,8 +50,26 @@ bool IsUsableValue(ValueKind kind, double value)
     case ValueKind::Feedrate:
     case ValueKind::Angle:
         return std::fabs(value) <= kSingleRange;
+    case ValueKind::ScaleFactor:
+        return value >= kLowestScaleFactor && value <= kHighestScaleFactor;
+    case ValueKind::SampleRate:
+        return value > 0 && value <= kSingleRange;
     }
     return false;
+}
+
+bool IsUsableFeedrate(double mmPerMin, bool dynamic)
+{
+    return IsUsableValue(ValueKind::Feedrate, mmPerMin) && (!dynamic || mmPerMin > 0);
+}
+
+std::optional<double> ScaleFactorOf(double factor)
+{
+    if (factor == 0.0)
+        return 1.0;
+    if (!IsUsableValue(ValueKind::ScaleFactor, factor))
+        return std::nullopt;
+    return factor;
 }
 
 ShownUnits ShownUnitsOf(const UnitState& units, const Settings& settings)
@@ -59,6 +85,7 @@ std::optional<double> ValueOfText(ValueKind kind, const QString& text, const Sho
     double value = *number;
     switch (kind) {
     case ValueKind::Length:
+    case ValueKind::SignedLength:
     case ValueKind::Feedrate:
         value /= shown.largeFactor;
         break;
@@ -71,7 +98,10 @@ std::optional<double> ValueOfText(ValueKind kind, const QString& text, const Sho
             value = value * 9 / 5;
         break;
     case ValueKind::Number:
+    case ValueKind::Count:
     case ValueKind::Angle:
+    case ValueKind::ScaleFactor:
+    case ValueKind::SampleRate:
         break;
     }
     if (!IsUsableValue(kind, value))

@@ -6,6 +6,7 @@
 #include "core/ini_file.h"
 #include "core/language_db.h"
 #include "core/number_format.h"
+#include "core/number_text.h"
 #include "core/units.h"
 #include "core/utilities.h"
 
@@ -73,20 +74,23 @@ double readBoundedNumber(const QString& text)
     return StrToDbl(text);
 }
 
-double readTemperature(const QString& text)
+// A value of its kind, by the rule every box of that kind applies; any other is told at start and
+// the key takes its default.
+// perMm: how many of the key's unit make a mm (1000 for µm).
+double readKind(ValueKind kind, const QString& text, double perMm = 1)
 {
-    const double t = readBoundedNumber(text);
-    if (!IsUsableTemperature(t))
+    const double v = readBoundedNumber(text);
+    if (!IsUsableValue(kind, v / perMm))
         throw AppError::invalidCall();
-    return t;
+    return v;
 }
 
-double readCoefficient(const QString& text)
+double readScaleFactor(const QString& text)
 {
-    const double c = readBoundedNumber(text);
-    if (!IsUsableExpansionCoefficient(c))
+    const std::optional<double> factor = ScaleFactorOf(readBoundedNumber(text));
+    if (!factor)
         throw AppError::invalidCall();
-    return c;
+    return *factor;
 }
 
 int16_t leadingInt16(const QString& text)
@@ -124,27 +128,26 @@ std::vector<KeySpec> configureKeys(Settings& s)
     const QString configure = "Configure", defaults = "Default";
     return {
         {configure, "Serial Number", "123456789", [&](const QString& t) { s.SerialNumber = t; }, [&] { return s.SerialNumber; }},
-        {configure, "Gauge Exp Coeff.", "11.5", [&](const QString& t) { s.GaugeExpCoeff = readCoefficient(t); },
+        {configure, "Gauge Exp Coeff.", "11.5",
+         [&](const QString& t) { s.GaugeExpCoeff = readKind(ValueKind::Coefficient, t); },
          [&] { return formatted(s.GaugeExpCoeff, "##0.0#####"); }},
-        {configure, "Calibrator Exp Coeff.", "11.5", [&](const QString& t) { s.CalibratorExpCoeff = readCoefficient(t); },
+        {configure, "Calibrator Exp Coeff.", "11.5",
+         [&](const QString& t) { s.CalibratorExpCoeff = readKind(ValueKind::Coefficient, t); },
          [&] { return formatted(s.CalibratorExpCoeff, "##0.0#####"); }},
-        {configure, "Machine Exp Coeff.", "0", [&](const QString& t) { s.MachineExpCoeff = readCoefficient(t); },
+        {configure, "Machine Exp Coeff.", "0",
+         [&](const QString& t) { s.MachineExpCoeff = readKind(ValueKind::Coefficient, t); },
          [&] { return formatted(s.MachineExpCoeff, "##0.0#####"); }},
         {configure, "Temperature Units", Translate("Celsius"), [&](const QString& t) { s.TemperatureUnits = t; },
          [&] { return s.TemperatureUnits; }},
-        // A factor of 0 would zero every captured reading.
-        {configure, "Scale Factor", "1",
-         [&](const QString& t) {
-             const double f = StrToDbl(t);
-             s.ScaleFactor = f == 0.0 ? 1.0 : f;
-         },
+        {configure, "Scale Factor", "1", [&](const QString& t) { s.ScaleFactor = readScaleFactor(t); },
          [&] { return formatted(s.ScaleFactor, "##0.0##########"); }},
-        // The readings of a static point are averaged over this count; the capture raises a
-        // count below 1 to 1, so 0 means one reading a point.
+        // The readings of a static point are averaged over this count.
         {configure, "Static Measurements", "10",
-         [&](const QString& t) { s.StaticMeasurements = CheckedInt16(StrToDbl(t)); },
+         [&](const QString& t) { s.StaticMeasurements = int16_t(readKind(ValueKind::Count, t)); },
          [&] { return formatted(s.StaticMeasurements, "##0"); }},
-        {configure, "Reliability", "5.00", [&](const QString& t) { s.ReliabilitySetting = CheckedSingle(StrToDbl(t)); },
+        // The bar's noise in µm: a length.
+        {configure, "Reliability", "5.00",
+         [&](const QString& t) { s.ReliabilitySetting = float(readKind(ValueKind::Length, t, 1000)); },
          [&] { return formatted(s.ReliabilitySetting, "##0.0#####"); }},
         {configure, "Max. Graph Update (ms)", "10", [&](const QString& t) { s.MaxGraphUpdate = CheckedInt32(StrToDbl(t)); },
          [&] { return formatted(s.MaxGraphUpdate, "##0.0#####"); }},
@@ -165,11 +168,14 @@ std::vector<KeySpec> configureKeys(Settings& s)
          [&] { return HexText16(s.IoAddress); }},
         {configure, "IRQ Number", "12", [&](const QString& t) { s.IrqNumber = leadingInt16(t); }, [&] { return plain(s.IrqNumber); }},
         {configure, "Axis Number", "1", [&](const QString& t) { s.AxisNumber = leadingInt16(t); }, [&] { return plain(s.AxisNumber); }},
-        {defaults, "Ball Bar Length", "150.000", [&](const QString& t) { s.BallBarLength = CheckedSingle(StrToDbl(t)); },
+        {defaults, "Ball Bar Length", "150.000",
+         [&](const QString& t) { s.BallBarLength = float(readKind(ValueKind::Length, t)); },
          [&] { return formatted(s.BallBarLength, "###0.0#####"); }},
-        {defaults, "Test Radius", "150", [&](const QString& t) { s.DefaultTestRadius = CheckedSingle(StrToDbl(t)); },
+        {defaults, "Test Radius", "150",
+         [&](const QString& t) { s.DefaultTestRadius = float(readKind(ValueKind::Length, t)); },
          [&] { return formatted(s.DefaultTestRadius, "###0.0#####"); }},
-        {defaults, "Base Temperature", "20", [&](const QString& t) { s.BaseTemperature = readTemperature(t); },
+        {defaults, "Base Temperature", "20",
+         [&](const QString& t) { s.BaseTemperature = readKind(ValueKind::Temperature, t); },
          [&] { return formatted(s.BaseTemperature, "##0.0#####"); }},
         {defaults, "Measured By", "", [&](const QString& t) { s.MeasuredBy = t; }, [&] { return s.MeasuredBy; }},
         {defaults, "Data path", "", [&](const QString& t) { s.DataPath = t; }, [&] { return s.DataPath; }},
@@ -196,13 +202,22 @@ std::vector<KeySpec> calibrationKeys(CalibrationTable& t, int i)
 {
     const auto e = static_cast<std::size_t>(i);
     const QString section = "Calibrator";
+    // A value of an entry with a length, by its kind; the entry that ends the table is kept as read.
+    const auto entryValue = [&t, e](ValueKind kind, const QString& v) {
+        return t.NominalLength[e] == 0.0 ? StrToDbl(v) : readKind(kind, v);
+    };
     return {
-        {section, QString("Length %1").arg(i), "none", [&t, e](const QString& v) { t.NominalLength[e] = StrToDbl(v); },
+        {section, QString("Length %1").arg(i), "none",
+         [&t, e](const QString& v) {
+             // 0 (or none) ends the table; any other is a bar's length.
+             t.NominalLength[e] = readBoundedNumber(v) == 0.0 ? 0.0 : readKind(ValueKind::Length, v);
+         },
          [&t, e] { return formatted(t.NominalLength[e], "###0.0#####"); }},
         {section, QString("Calibrator Length %1").arg(i), QString(),
-         [&t, e](const QString& v) { t.CalibratorLength[e] = StrToDbl(v); },
+         [&t, e, entryValue](const QString& v) { t.CalibratorLength[e] = entryValue(ValueKind::Length, v); },
          [&t, e] { return formatted(t.CalibratorLength[e], "###0.0#####"); }},
-        {section, QString("Offset %1").arg(i), "0", [&t, e](const QString& v) { t.LengthOffset[e] = StrToDbl(v); },
+        {section, QString("Offset %1").arg(i), "0",
+         [&t, e, entryValue](const QString& v) { t.LengthOffset[e] = entryValue(ValueKind::SignedLength, v); },
          [&t, e] { return formatted(t.LengthOffset[e], "##0.0#####"); }},
         {section, QString("Calibrated %1").arg(i), "0",
          [&t, e](const QString& v) { t.LengthCalibrated[e] = CheckedInt16(StrToDbl(v)); },

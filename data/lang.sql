@@ -182,6 +182,7 @@ INSERT INTO Languages (Form, English, German) VALUES ('Message', 'Formulae(CalcI
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'Formulae(CalcISOG)', 'Berechnung (ISO G)');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'Formulae(CalcISOH)', 'Berechnung (ISO H)');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'Formulae(CalcMZC)', 'Berechnung (Mindestzonenkreis)');
+INSERT INTO Languages (Form, English, German) VALUES ('Message', '[%1] %2=%3 cannot be used; %4 is used instead.', '[%1] %2=%3 ist nicht verwendbar; stattdessen gilt %4.');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'A 2-D case names at most four files.', 'Ein 2-D-Fall nennt höchstens vier Dateien.');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'A 2-D case names its first file.', 'Ein 2-D-Fall nennt seine erste Datei.');
 INSERT INTO Languages (Form, English, German) VALUES ('Message', 'A dynamic test needs a positive feedrate.', 'Ein dynamischer Test braucht einen positiven Vorschub.');

@@ -170,7 +170,7 @@ CaseInfoView BuildCaseInfoView(const Case& c, const Settings& settings, const Un
     v.lblUnit[4] = units.LargeCaption + QStringLiteral("/min");
 
     v.ballbarName = h[HdrEquipmentManufacturer] + u' ' + h[HdrEquipmentModel] + u' ' + h[HdrEquipmentSerial];
-    v.ballbarScaleFactor = numberText(settings.ScaleFactor);
+    v.ballbarScaleFactor = numberText(c.Data.ScaleFactor); // the case's own, not the gauge's setting
     return v;
 }
 
@@ -190,11 +190,11 @@ std::optional<QString> WriteBackField(Case& c, int field, const QString& typed, 
         return h[HdrDate];
     }
     if (isOriginField(field)) {
-        const double mm = StrToDbl(text) / units.LargeFactor;
-        // Units not set up yet (factor 0) would store "inf", a text that is no number 0: keep the slot.
-        if (std::isfinite(mm) && IsNumericText(text)) {
+        // A text that is no origin keeps the slot, as do units not set up yet (factor 0).
+        if (const std::optional<double> mm =
+                ValueOfText(ValueKind::SignedLength, text, {.largeFactor = units.LargeFactor})) {
             // Stored texts use "." whatever the display locale.
-            h[field] = FormatNumber(mm, units.LargeFormat, QLocale::c());
+            h[field] = FormatNumber(*mm, units.LargeFormat, QLocale::c());
         }
         return shownLength(h[field], units);
     }

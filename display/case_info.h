@@ -48,7 +48,7 @@ struct CaseInfoView {
     QStringList planes;
     std::optional<int> planeIndex;
     QString ballbarName;        // maker, model and serial number
-    QString ballbarScaleFactor;
+    QString ballbarScaleFactor; // the case's
     // LblUnit(i) by control index: 2 ball-bar length, 3 origin, 4 feedrate; 0 and 1 unused.
     std::array<QString, 5> lblUnit;
     // LblTempUnit(0..2): gauge and machine temperature, and the degree of the coefficients.

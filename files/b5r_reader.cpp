@@ -157,8 +157,8 @@ void applyHeader(Case& c, const B5rParts& p, const ReadContext& ctx, QString& da
     h[HdrEquipmentManufacturer] = XmlTextOr(p.root, "descendant::MANUFACTURER", QStringLiteral("Renishaw"));
     h[HdrEquipmentModel] = XmlTextOr(p.root, "descendant::MODEL", QStringLiteral("QC10"));
     h[HdrEquipmentSerial] = XmlTextOr(p.root, "descendant::SERIAL_NUMBER", QString());
-    const double scale = FiniteValue(numberOr(p.root, "descendant::SCALE_FACTOR", 1.0), QStringLiteral("SCALE_FACTOR"));
-    d.ScaleFactor = scale == 0.0 ? 1.0 : scale; // the case's own, never the gauge's setting
+    // The case's own, never the gauge's setting.
+    d.ScaleFactor = ScaleFactorValue(numberOr(p.root, "descendant::SCALE_FACTOR", 1.0), QStringLiteral("SCALE_FACTOR"));
     d.Calibrated = bool(SelectNode(p.root, "descendant::LAST_CALIBRATED"));
     d.OptionFlag = false;
 }

@@ -62,10 +62,10 @@ double numberOr(pugi::xml_node context, const char* query, double fallback)
     return text ? FieldNumber(*text, nameOf(query)).value_or(0.0) : fallback;
 }
 
-// A number slot as its shortest text, "." as separator; "0" when the element is missing.
-QString numberText(pugi::xml_node context, const char* query)
+// An origin slot as its shortest text, "." as separator; "0" when the element is missing.
+QString originText(pugi::xml_node context, const char* query)
 {
-    return ShortestDecimal(numberOr(context, query, 0.0));
+    return ShortestDecimal(KindValue(ValueKind::SignedLength, numberOr(context, query, 0.0), nameOf(query)));
 }
 
 // A word element (a flag, a direction, the plane) without the white space around it, which a
@@ -121,15 +121,15 @@ QString applyHeader(Case& c, const BrvDocument& doc, const ReadContext& ctx)
     for (const auto& [slot, query] : {std::pair{HdrMachineExp, "child::MACH_EXP_COEFFICIENT"},
                                       {HdrGaugeExp, "child::GAUGE_EXP_COEFFICIENT"}})
         h[slot] = ShortestDecimal(CoefficientValue(numberOr(spec, query, 0.0), nameOf(query)));
-    h[HdrOrigX] = numberText(spec, "child::MEASURE_ORIGIN_X");
-    h[HdrOrigY] = numberText(spec, "child::MEASURE_ORIGIN_Y");
-    h[HdrOrigZ] = numberText(spec, "child::MEASURE_ORIGIN_Z");
+    h[HdrOrigX] = originText(spec, "child::MEASURE_ORIGIN_X");
+    h[HdrOrigY] = originText(spec, "child::MEASURE_ORIGIN_Y");
+    h[HdrOrigZ] = originText(spec, "child::MEASURE_ORIGIN_Z");
     // Written in every run; the first counts. None or an empty one: no rate rather than the
     // previous case's or 0.
-    const QString sampling = XmlTextOr(root, "descendant::SAMPLE_RATE", QString());
-    h[HdrSampling] = sampling.trimmed().isEmpty()
-                         ? QString()
-                         : ShortestDecimal(*FieldNumber(sampling, QStringLiteral("SAMPLE_RATE")));
+    const QString samplingName = QStringLiteral("SAMPLE_RATE");
+    const std::optional<double> sampling =
+        FieldNumber(XmlTextOr(root, "descendant::SAMPLE_RATE", QString()), samplingName);
+    h[HdrSampling] = sampling ? ShortestDecimal(*sampling) : QString();
     h[HdrMachine] = XmlTextOr(root, "descendant::MACHINE_NAME", QStringLiteral("DefaultMachine"));
 
     const auto stamp = XmlTextOf(root, "descendant::DATE");
@@ -146,8 +146,13 @@ QString applyHeader(Case& c, const BrvDocument& doc, const ReadContext& ctx)
     const auto dynamic = wordOf(spec, "descendant::DYNAMIC");
     d.Dynamic = !dynamic || *dynamic == u"true";
     h[HdrStatDyn] = d.Dynamic ? QStringLiteral("D") : QStringLiteral("S");
-    if (!d.Dynamic)
+    if (!d.Dynamic) {
         h[HdrSampling].clear(); // a static test has no sampling rate
+    } else {
+        DynamicFeedrate(c);
+        if (sampling)
+            KindValue(ValueKind::SampleRate, *sampling, samplingName);
+    }
     d.Calibrated = isExactlyTrue(wordOf(root, "descendant::BALLBAR_CALIBRATED"));
     d.OptionFlag = false;
     return date.note;
@@ -228,8 +233,8 @@ void applyRest(Case& c, const BrvDocument& doc)
     h[HdrEquipmentModel] = XmlTextOr(spec, "child::BALLBAR_MODEL", QString());
     h[HdrEquipmentSerial] = XmlTextOr(spec, "child::BALLBAR_SERIAL", QString());
     // The case's own scale factor; the gauge's setting stays as it is.
-    const double scale = numberOr(spec, "child::BALLBAR_SCALE_FACTOR", 1.0);
-    c.Data.ScaleFactor = scale == 0.0 ? 1.0 : scale;
+    c.Data.ScaleFactor =
+        ScaleFactorValue(numberOr(spec, "child::BALLBAR_SCALE_FACTOR", 1.0), QStringLiteral("BALLBAR_SCALE_FACTOR"));
 }
 
 ReadResult missing(const MissingFile& m)

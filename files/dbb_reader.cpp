@@ -161,9 +161,12 @@ RunFacts applyTextHeader(Case& c, const TextFile& f, int counter, const ReadCont
         comment += (item == 25 ? QString() : QStringLiteral(" ")) + part;
     }
     h[HdrComment] = comment;
-    h[HdrOrigX] = textItem(f, 28);
-    h[HdrOrigY] = textItem(f, 29);
-    h[HdrOrigZ] = textItem(f, 30);
+    // The origin as written; a number, when there is one, is a length either way.
+    for (const auto& [slot, item] : {std::pair{HdrOrigX, 28}, {HdrOrigY, 29}, {HdrOrigZ, 30}}) {
+        h[slot] = textItem(f, item);
+        if (const std::optional<double> origin = FieldNumber(h[slot], itemName(item)))
+            KindValue(ValueKind::SignedLength, *origin, itemName(item));
+    }
 
     const QString stamp = textItem(f, 33);
     const FileDate date = FileDateOf(ParseFixedStamp(stamp), stamp, ctx.currentTime(), h[HdrFilename]);

@@ -303,6 +303,9 @@ OptoHeader OptoReadHeader(const QByteArray& file, const QDateTime& now, const QS
         h.startY = SingleValue(h.startY * kMmPerInch, QStringLiteral("StartY"));
         h.startZ = SingleValue(h.startZ * kMmPerInch, QStringLiteral("StartZ"));
     }
+    // The start point is the case's origin: a length either way.
+    for (const auto& [value, name] : {std::pair{h.startX, "StartX"}, {h.startY, "StartY"}, {h.startZ, "StartZ"}})
+        KindValue(ValueKind::SignedLength, value, QString::fromLatin1(name));
     return h;
 }
 

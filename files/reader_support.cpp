@@ -130,6 +130,22 @@ double FeedrateValue(double mmPerMin, const QString& name)
     return KindValue(ValueKind::Feedrate, mmPerMin, name);
 }
 
+double ScaleFactorValue(double factor, const QString& name)
+{
+    const std::optional<double> scale = ScaleFactorOf(factor);
+    if (!scale)
+        throw OutOfRangeError(name);
+    return *scale;
+}
+
+double DynamicFeedrate(const Case& c)
+{
+    const double feedrate = CheckedLeadingNumber(c.Header[HdrFeedrate], QStringLiteral("Feedrate")); // mm/min
+    if (!IsUsableFeedrate(feedrate, true))
+        throw FormatError(Translate("A dynamic test needs a positive feedrate."));
+    return feedrate;
+}
+
 QString PlaneText(QStringView text)
 {
     const QString plane = text.trimmed().toString().toLower();
@@ -217,10 +233,7 @@ QString SamplingRateText(const Case& c)
 
 QString SamplingRateText(const Case& c, int64_t points)
 {
-    const double feedrate = CheckedLeadingNumber(c.Header[HdrFeedrate], QStringLiteral("Feedrate")); // mm/min
-    if (!(feedrate > 0.0))
-        throw FormatError(Translate("A dynamic test needs a positive feedrate."));
-    const QString rate = PointSamplingRateText(c.Data, feedrate, points);
+    const QString rate = PointSamplingRateText(c.Data, DynamicFeedrate(c), points);
     if (rate.isEmpty())
         throw OutOfRangeError(QStringLiteral("Sample Rate"));
     return rate;

@@ -58,6 +58,12 @@ bool WithinSingleRange(double value);
 double TemperatureValue(double celsius, const QString& name);
 double CoefficientValue(double ppmPerDegree, const QString& name);
 double FeedrateValue(double mmPerMin, const QString& name);
+// A case's scale factor as a file gives it: 0 stands for 1 (ScaleFactorOf), any other must be a
+// bar's calibration ratio.
+double ScaleFactorValue(double factor, const QString& name);
+// The feedrate of a dynamic case as its header holds it (mm/min), by the feedrate's rule for a
+// dynamic test (IsUsableFeedrate): "A dynamic test needs a positive feedrate." otherwise.
+double DynamicFeedrate(const Case& c);
 
 // The plane as every reader gives it: two axes of x, y and z in lower case, the blanks around
 // them dropped ("ZX" is "zx"); anything else is no plane (empty), left for the user to set. The

@@ -107,9 +107,9 @@ inline constexpr MeasureFieldRule kMeasureFields[] = {
     {MeasureField::EndPos, "End Position", ValueKind::Angle},
     {MeasureField::Overshoot, "Angular Overshoot", ValueKind::Angle},
     {MeasureField::Feedrate, "Feedrate", ValueKind::Feedrate},
-    {MeasureField::CentreX, "Centre X", ValueKind::Length},
-    {MeasureField::CentreY, "Centre Y", ValueKind::Length},
-    {MeasureField::CentreZ, "Centre Z", ValueKind::Length},
+    {MeasureField::CentreX, "Centre X", ValueKind::SignedLength},
+    {MeasureField::CentreY, "Centre Y", ValueKind::SignedLength},
+    {MeasureField::CentreZ, "Centre Z", ValueKind::SignedLength},
     {MeasureField::GaugeTemp, "Gauge Temperature", ValueKind::Temperature},
     {MeasureField::MachineTemp, "Machine Temperature", ValueKind::Temperature},
 };

@@ -135,7 +135,8 @@ CaseInfoPanel::CaseInfoPanel(Case& openCase, const UnitState& units, QWidget* pa
         if (editable)
             connect(box, &QLineEdit::editingFinished, this, [this, i] { writeBack(i); });
         if (i >= HdrOrigX && i <= HdrOrigZ)
-            WatchNumberField(*box, QStringLiteral("Origin %1").arg(QChar(u'X' + (i - HdrOrigX))), ValueKind::Length,
+            WatchNumberField(*box, QStringLiteral("Origin %1").arg(QChar(u'X' + (i - HdrOrigX))),
+                             ValueKind::SignedLength,
                              [this] { return ShownUnits{.largeFactor = units_.LargeFactor}; });
         txtInfo_[static_cast<std::size_t>(i)] = box;
         tabOrder.push_back(box);

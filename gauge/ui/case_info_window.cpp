@@ -10,6 +10,7 @@
 #include "core/prompts.h"
 #include "core/utilities.h"
 #include "gui/form_utilities.h"
+#include "gui/number_fields.h"
 #include "gui/translate_form.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -155,6 +157,13 @@ frmBasic::frmBasic(Case& openCase, Settings& settings, const UnitState& units, I
             IsTimeText(txtTime_->text()) ? ParseDateText(QStringLiteral("2000-01-01 ") + txtTime_->text()) : std::nullopt;
         txtTime_->setText((time ? *time : NaiveNow()).toString(QStringLiteral("HH:mm")));
     });
+    const auto shownUnits = [this] { return ShownUnitsOf(units_, settings_); };
+    WatchNumberField(*cboBBLen_->lineEdit(), QStringLiteral("Ball Bar Length"), ValueKind::Length, shownUnits);
+    WatchNumberField(*cboMacExp_->lineEdit(), QStringLiteral("Machine Expansion Coefficient"), ValueKind::Coefficient,
+                     shownUnits);
+    for (QComboBox* box : {cboBBLen_, cboMacExp_})
+        box->lineEdit()->installEventFilter(this);
+    connect(cboMacExp_->lineEdit(), &QLineEdit::editingFinished, this, [this] { NumberKept(*cboMacExp_->lineEdit()); });
     connect(cboBBLen_, &QComboBox::activated, this, &frmBasic::lengthPicked);
     connect(cboBBLen_->lineEdit(), &QLineEdit::editingFinished, this, &frmBasic::lengthLeft);
     connect(txtRadius_, &QLineEdit::editingFinished, this, &frmBasic::radiusLeft);
@@ -167,6 +176,17 @@ void frmBasic::showEvent(QShowEvent* event)
     // With machine and session known, the user usually only confirms.
     if (!cmbMachine_->currentText().isEmpty() && !cmbSession_->currentText().isEmpty())
         ok_->setFocus();
+}
+
+bool frmBasic::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        auto* field = qobject_cast<QLineEdit*>(watched);
+        if (field && (key == Qt::Key_Return || key == Qt::Key_Enter) && !NumberKept(*field))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmBasic::fillLists()
@@ -218,6 +238,8 @@ void frmBasic::lengthPicked(int index)
 
 void frmBasic::lengthLeft()
 {
+    if (!NumberKept(*cboBBLen_->lineEdit()))
+        return;
     CaseInfoTexts now = texts();
     NormaliseLength(now, units_, settings_.UnitsInch);
     setTexts(now);

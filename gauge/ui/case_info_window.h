@@ -1,7 +1,8 @@
 #pragma once
 // The case-information dialog "frmBasic", the first step of a new measurement: customer,
 // machine, session, date, time, operator, radius, bar length and machine coefficient, checked
-// and written into the open case and the settings on OK.
+// and written into the open case and the settings on OK. The bar length and the coefficient are
+// checked by their kinds as they are left, and all again on OK.
 
 #include "core/case.h"
 #include "core/ini_file.h"
@@ -47,6 +48,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Enter in a number box refused as it is left goes no further: OK waits for a value.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fillLists();

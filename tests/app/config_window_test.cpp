@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <string_view>
+#include <vector>
 
 namespace sarvo {
 namespace {
@@ -155,22 +156,31 @@ TEST_F(ConfigWindowTest, RejectedOkStoresNothingAndResetsTheBox)
     EXPECT_EQ(written(app().Settings), before);
 }
 
-// A number box that holds no number refuses OK naming its field and shows again the value it
-// showed; nothing is stored until a number is typed. The reliability box keeps the text when left.
-// A number with group separators is one the reading would cut ("1,250.5" reads 1.5): refused alike.
+// A number box that holds no number, or none of its kind, refuses OK naming its field and shows
+// again the value it showed; nothing is stored until a value is typed, and no engine's message is
+// ever shown. The reliability box keeps the text when left. A number with group separators is one
+// the reading would cut ("1,250.5" reads 1.5): refused alike.
 TEST_F(ConfigWindowTest, TextThatIsNoNumberIsRefusedNamingTheFieldAndTheValueStays)
 {
     window()->close();
     app().Settings.GaugeExpCoeff = 11.5;
     configure();
     const QByteArray before = written(app().Settings);
-    const std::pair<const char*, const char*> boxes[] = {
-        {"cboGaugeExp", "Gauge Expansion Coefficient"}, {"cboCalExp", "Calibrator Expansion Coefficient"},
-        {"txtScaleFactor", "Scale Factor"},             {"cboStaticCount", "Static Measurements / Point"},
-        {"txtReli", "Reliability of Ball Bar"},
+    const struct {
+        const char* box;
+        const char* field;
+        std::vector<const char*> absurd; // beside the texts that are no number
+    } boxes[] = {
+        {"cboGaugeExp", "Gauge Expansion Coefficient", {"1e300"}},
+        {"cboCalExp", "Calibrator Expansion Coefficient", {"-1e6"}},
+        {"txtScaleFactor", "Scale Factor", {"1e300", "-5", "1e-30"}},
+        {"cboStaticCount", "Static Measurements / Point", {"-5", "0", "1e300", "2.5"}},
+        {"txtReli", "Reliability of Ball Bar", {"-5", "1e300"}},
     };
-    for (const auto& [box, field] : boxes) {
-        for (const char* typed : {"xyz", "1,250.5", "1,000,000"}) {
+    for (const auto& [box, field, absurd] : boxes) {
+        std::vector<const char*> texts = {"xyz", "1,250.5", "1,000,000"};
+        texts.insert(texts.end(), absurd.begin(), absurd.end());
+        for (const char* typed : texts) {
             prompts.messages.clear();
             const QString shown = test::TextFieldOf(*control<QWidget>(box))->text();
             type(box, typed, box == std::string_view("txtReli"));
@@ -203,7 +213,8 @@ TEST_F(ConfigWindowTest, ACoefficientIsCheckedAtTheUnitSwitchAndAtOk)
         const char* typed;
         Qt::Key unitKey; // Down to Fahrenheit, Up to Celsius
         const char* shownAfter;
-    } switches[] = {{"1e300", Qt::Key_Down, "6.4"}, {"999999", Qt::Key_Up, "11.5"}, {"-1e6", Qt::Key_Down, "6.4"}};
+    } switches[] = {{"1e300", Qt::Key_Down, "6.4"}, {"999999", Qt::Key_Up, "11.5"}, {"abc", Qt::Key_Down, "6.4"},
+                    {"-1e6", Qt::Key_Up, "11.5"},   {"1,250.5", Qt::Key_Down, "6.4"}};
     for (const auto& c : switches) {
         prompts.messages.clear();
         type("cboGaugeExp", c.typed);

@@ -84,11 +84,14 @@ TEST_F(ProgramSettings, TheFileSetsToolbarPointsItemAndTextLanguage)
 
 TEST_F(ProgramSettings, ABadValueStillLeavesToolbarAndItemsSet)
 {
-    writeIni("[Others]\nToolbar=maybe\nMaximum points=4000\n");
+    writeIni("[Others]\nToolbar=maybe\nMaximum points=4000\n[Configure]\nScale Factor=1e300\n");
     recordingShell.setToolbarVisible(false);
     gsReadIni();
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_TRUE(prompts.messages[0].text.endsWith("gsReadIni(RENI)."));
+    // A scale factor no bar's calibration gives is told with the others; captures keep 1.
+    EXPECT_TRUE(prompts.messages[0].text.contains("[Configure] Scale Factor=1e300 cannot be used; 1 is used instead."));
+    EXPECT_EQ(app().Settings.ScaleFactor, 1.0);
     EXPECT_TRUE(recordingShell.toolbarVisible()); // default True
     EXPECT_TRUE(recordingShell.isMenuChecked(CommandId::Toolbar));
     EXPECT_EQ(CheckedMaxPointsItems(recordingShell), QList<int>({3}));

@@ -611,7 +611,8 @@ TEST_F(CaseLoadTest, ARemovedOrDamagedCaseFailsAndLeavesTheOpenCase)
          {std::pair{"'oops'", "Targets.Meas"}, std::pair{"X'00803F'", "Targets.Meas"}, std::pair{"X'313530'", "Measure.Radius"},
           std::pair{"1e39", "Targets.Meas"}, std::pair{"-1e39", "Measure.Length"}, std::pair{"1e39", "Direction.MeasuredFeedrate"},
           std::pair{"1e39", "Measure.MeasuredFeedrateAverage"}, std::pair{"1e39", "Measure.ProfileV4"},
-          std::pair{"2.5", "Measure.MaxTargets"}}) {
+          std::pair{"2.5", "Measure.MaxTargets"}, std::pair{"1e300", "Measure.ScaleFactor"},
+          std::pair{"-5", "Measure.ScaleFactor"}}) {
         const int id = save(SampleCase(2, 8));
         const QString table = QString(column).section('.', 0, 0);
         Inspector(dbPath(), true)

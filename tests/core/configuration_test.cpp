@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 namespace sarvo {
 namespace {
 
@@ -73,14 +76,17 @@ TEST_F(ConfigurationTest, UnitSwitchConvertsTheShownCoefficients)
     EXPECT_EQ(r.settings.TemperatureUnits, "Fahrenheit");
     EXPECT_DOUBLE_EQ(r.settings.GaugeExpCoeff, 6.43 * 9 / 5);
 
-    // A text that is no number survives the switch for OK to refuse; the value behind moves on.
+    // A text that is no number is refused at the switch: the box shows its value before in the
+    // new unit, which OK then stores.
     e.calibratorCoefficient = "xyz";
-    m.switchTemperatureUnit(e, true);
-    EXPECT_EQ(e.calibratorCoefficient, "xyz");
+    const std::optional<ConfigurationRejection> refused = m.switchTemperatureUnit(e, true);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->box, ConfigurationRejection::Box::CalibratorCoefficient);
+    EXPECT_EQ(refused->message, InvalidValueText("Calibrator Expansion Coefficient", "xyz"));
+    EXPECT_EQ(e.calibratorCoefficient, "10.7");
     r = m.accept(e, settings);
-    ASSERT_TRUE(r.rejection);
-    EXPECT_EQ(r.rejection->box, ConfigurationRejection::Box::CalibratorCoefficient);
-    EXPECT_EQ(r.rejection->resetText, "10.7");
+    ASSERT_TRUE(r.accepted());
+    EXPECT_EQ(r.settings.CalibratorExpCoeff, 10.7);
 }
 
 // A coefficient the temperature compensation cannot work with is refused as text is, judged per
@@ -115,6 +121,8 @@ TEST_F(ConfigurationTest, CoefficientsTheCompensationCannotUseAreRefused)
     EXPECT_EQ(r.rejection->box, ConfigurationRejection::Box::GaugeCoefficient);
 }
 
+// Each number box by the rule of its kind: a sane value stored, an absurd one (an engine's
+// overflow included) refused naming the box and storing nothing.
 TEST_F(ConfigurationTest, NumberBoxes)
 {
     const ConfigurationModel m = model();
@@ -122,23 +130,40 @@ TEST_F(ConfigurationTest, NumberBoxes)
     EXPECT_EQ(e.scaleFactor, "1.000000");
     EXPECT_EQ(e.reliability, "6");
     EXPECT_EQ(m.reliabilityText("7,4"), "7");
-    for (const char* zero : {"0", ""}) {
-        e.scaleFactor = zero;
-        EXPECT_EQ(m.accept(e, settings).settings.ScaleFactor, 1.0);
-    }
-    e.scaleFactor = "1,25";
-    e.staticCount = "0";
+    e.scaleFactor = "0"; // a factor never set
+    EXPECT_EQ(m.accept(e, settings).settings.ScaleFactor, 1.0);
+    e.scaleFactor = "1,00012";
+    e.staticCount = "20";
     e.reliability = "3";
     ConfigurationResult r = m.accept(e, settings);
-    EXPECT_EQ(r.settings.ScaleFactor, 1.25);
-    EXPECT_EQ(r.settings.StaticMeasurements, 1);
-    EXPECT_EQ(r.settings.ReliabilitySetting, 3.0f);
+    ASSERT_TRUE(r.accepted());
+    EXPECT_EQ(std::tuple(r.settings.ScaleFactor, r.settings.StaticMeasurements, r.settings.ReliabilitySetting),
+              std::tuple(1.00012, int16_t(20), 3.0f));
 
-    // Out of its field's range: a run-time failure that stores nothing.
-    e.staticCount = "40000";
-    r = m.accept(e, settings);
-    EXPECT_FALSE(r.accepted());
-    EXPECT_EQ(r.outcome.location(), "Configuring");
+    using Box = ConfigurationRejection::Box;
+    const struct {
+        Box box;
+        QString ConfigurationEntries::*entry;
+        const char* field;
+        std::vector<const char*> typed;
+    } refused[] = {
+        {Box::ScaleFactor, &ConfigurationEntries::scaleFactor, "Scale Factor", {"1e300", "-5", "1e-30", "2.5", ""}},
+        {Box::StaticCount, &ConfigurationEntries::staticCount, "Static Measurements / Point",
+         {"0", "-5", "1e300", "2.5", "40000"}},
+        {Box::Reliability, &ConfigurationEntries::reliability, "Reliability of Ball Bar", {"-5", "0", "1e300"}},
+    };
+    for (const auto& box : refused) {
+        for (const char* typed : box.typed) {
+            ConfigurationEntries entries = m.initialEntries();
+            entries.*box.entry = QString::fromLatin1(typed);
+            r = m.accept(entries, settings);
+            ASSERT_TRUE(r.rejection) << box.field << " " << typed;
+            EXPECT_TRUE(r.outcome.ok()) << typed;
+            EXPECT_EQ(r.rejection->box, box.box);
+            EXPECT_EQ(r.rejection->message, InvalidValueText(box.field, typed));
+            EXPECT_EQ(r.rejection->resetText, m.initialEntries().*box.entry);
+        }
+    }
 }
 
 TEST_F(ConfigurationTest, RangeChecksOfAddressesAndInterrupt)

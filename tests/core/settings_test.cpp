@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <tuple>
+
 using namespace sarvo;
 using sarvo::test::CoreTest;
 
@@ -181,6 +183,11 @@ TEST_F(SettingsFile, ATemperatureOrCoefficientTheCompensationCannotUseIsToldByKe
         {"Configure", "Machine Exp Coeff.", &Settings::MachineExpCoeff, "-999999.5", false},
         {"Configure", "Gauge Exp Coeff.", &Settings::GaugeExpCoeff, "999999.5", false},
         {"Configure", "Calibrator Exp Coeff.", &Settings::CalibratorExpCoeff, "-0.5", false},
+        {"Configure", "Scale Factor", &Settings::ScaleFactor, "1.00012", false},
+        {"Configure", "Scale Factor", &Settings::ScaleFactor, "0.5", false},
+        {"Configure", "Scale Factor", &Settings::ScaleFactor, "1e300", true},
+        {"Configure", "Scale Factor", &Settings::ScaleFactor, "-5", true},
+        {"Configure", "Scale Factor", &Settings::ScaleFactor, "1e-30", true},
     };
     for (const auto& e : edges) {
         SCOPED_TRACE(e.text);
@@ -204,11 +211,33 @@ TEST_F(SettingsFile, ATemperatureOrCoefficientTheCompensationCannotUseIsToldByKe
 
 TEST_F(SettingsFile, ValuesThatWouldBreakCapturesAreCorrected)
 {
-    writeIni("[Configure]\nScale Factor=0\nStatic Measurements=0\n[Others]\nMaximum points=0\n");
+    writeIni("[Configure]\nScale Factor=0\n[Others]\nMaximum points=0\n");
     read();
-    EXPECT_EQ(s().ScaleFactor, 1.0);
-    EXPECT_EQ(s().StaticMeasurements, 0); // kept: the capture takes one reading a point
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(s().ScaleFactor, 1.0); // a factor never set
     EXPECT_EQ(s().MaxPoints, 1);
+    // A count, a length and a signed length by their kinds' rules: told at start, the default taken.
+    writeIni("[Configure]\nScale Factor=1e300\nStatic Measurements=0\nReliability=-5\n"
+             "[Default]\nBall Bar Length=-150\nTest Radius=0\n"
+             "[Calibrator]\nLength 0=150\nCalibrator Length 0=0\nOffset 0=1e300\nLength 1=-300\n");
+    read();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    for (const char* told : {"Scale Factor=1e300 cannot be used; 1 is used instead.",
+                             "Static Measurements=0 cannot be used; 10 is used instead.",
+                             "Reliability=-5 cannot be used; 5.00 is used instead.",
+                             "Ball Bar Length=-150 cannot be used; 150.000 is used instead.",
+                             "Test Radius=0 cannot be used; 150 is used instead.",
+                             "Calibrator Length 0=0 cannot be used; 150 is used instead.",
+                             "Offset 0=1e300 cannot be used; 0 is used instead.",
+                             "Length 1=-300 cannot be used; none is used instead."})
+        EXPECT_TRUE(prompts.messages[0].text.contains(QString::fromLatin1(told))) << told;
+    EXPECT_EQ(std::tuple(s().ScaleFactor, s().StaticMeasurements, s().ReliabilitySetting, s().BallBarLength,
+                         s().DefaultTestRadius),
+              std::tuple(1.0, int16_t(10), 5.0f, 150.0f, 150.0f));
+    const CalibrationTable& t = s().Calibration;
+    EXPECT_EQ(std::tuple(t.CalibratorCount, t.CalibratorLength[0], t.LengthOffset[0]),
+              std::tuple(int16_t(1), 150.0, 0.0));
+    prompts.messages.clear();
     writeIni("[Others]\nMaximum points=9000\n");
     read();
     EXPECT_EQ(s().MaxPoints, 8000);

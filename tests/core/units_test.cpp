@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <tuple>
 
 namespace sarvo {
 namespace {
@@ -179,8 +180,15 @@ TEST(ValueKinds, ATextIsAValueOfItsKindInTheUnitsItIsShownIn)
         std::optional<double> value;
     } cases[] = {
         {ValueKind::Number, "1e300", metric, 1e300},        {ValueKind::Number, "1,250.5", metric, std::nullopt},
-        {ValueKind::Length, "-100000", metric, -100000},    {ValueKind::Length, "100000.1", metric, std::nullopt},
-        {ValueKind::Length, "10", inch, 254},               {ValueKind::Length, "3937.1", inch, std::nullopt},
+        {ValueKind::Count, "1", metric, 1},                 {ValueKind::Count, "0", metric, std::nullopt},
+        {ValueKind::Count, "32767", metric, 32767},         {ValueKind::Count, "1e300", metric, std::nullopt},
+        {ValueKind::Count, "-5", metric, std::nullopt},     {ValueKind::Count, "2.5", metric, std::nullopt},
+        {ValueKind::Length, "100000", metric, 100000},      {ValueKind::Length, "100000.1", metric, std::nullopt},
+        {ValueKind::Length, "0.001", metric, 0.001},        {ValueKind::Length, "0", metric, std::nullopt},
+        {ValueKind::Length, "10", inch, 254},               {ValueKind::Length, "-150", metric, std::nullopt},
+        {ValueKind::Length, "3937", inch, 3937 * 25.4},     {ValueKind::Length, "3937.1", inch, std::nullopt},
+        {ValueKind::SignedLength, "-100000", metric, -100000}, {ValueKind::SignedLength, "1e300", metric, std::nullopt},
+        {ValueKind::SignedLength, "-10", inch, -254},       {ValueKind::SignedLength, "-3937.1", inch, std::nullopt},
         {ValueKind::Temperature, "-273.15", metric, -273.15}, {ValueKind::Temperature, "-300", metric, std::nullopt},
         {ValueKind::Temperature, "999999", metric, 999999}, {ValueKind::Temperature, "1e6", metric, std::nullopt},
         {ValueKind::Temperature, "-300", inch, (-300 - 32) * (5.0 / 9.0)}, {ValueKind::Temperature, "-460", inch, std::nullopt},
@@ -188,6 +196,11 @@ TEST(ValueKinds, ATextIsAValueOfItsKindInTheUnitsItIsShownIn)
         {ValueKind::Coefficient, "5", inch, 9},              {ValueKind::Coefficient, "600000", inch, std::nullopt},
         {ValueKind::Feedrate, "3e38", metric, 3e38},        {ValueKind::Feedrate, "1e39", metric, std::nullopt},
         {ValueKind::Angle, "-720", metric, -720},           {ValueKind::Angle, "abc", metric, std::nullopt},
+        {ValueKind::ScaleFactor, "1.00012", metric, 1.00012}, {ValueKind::ScaleFactor, "1e300", metric, std::nullopt},
+        {ValueKind::ScaleFactor, "0.5", inch, 0.5},         {ValueKind::ScaleFactor, "-5", metric, std::nullopt},
+        {ValueKind::ScaleFactor, "2", metric, 2},           {ValueKind::ScaleFactor, "1e-30", metric, std::nullopt},
+        {ValueKind::SampleRate, "1440", inch, 1440},        {ValueKind::SampleRate, "0", metric, std::nullopt},
+        {ValueKind::SampleRate, "3e38", metric, 3e38},      {ValueKind::SampleRate, "1e308", metric, std::nullopt},
     };
     for (const auto& c : cases) {
         const std::optional<double> value = ValueOfText(c.kind, QString::fromLatin1(c.text), c.shown);
@@ -195,6 +208,12 @@ TEST(ValueKinds, ATextIsAValueOfItsKindInTheUnitsItIsShownIn)
         if (value)
             EXPECT_DOUBLE_EQ(*value, *c.value) << int(c.kind) << " " << c.text;
     }
+    // A factor never set stands for 1; a dynamic test's feedrate is above 0, a static one's any.
+    EXPECT_EQ(std::tuple(ScaleFactorOf(0), ScaleFactorOf(1.00012), ScaleFactorOf(-5)),
+              std::tuple(std::optional(1.0), std::optional(1.00012), std::optional<double>()));
+    EXPECT_EQ(std::tuple(IsUsableFeedrate(0, true), IsUsableFeedrate(-1000, true), IsUsableFeedrate(0.1, true),
+                         IsUsableFeedrate(0, false)),
+              std::tuple(false, false, true, true));
 }
 
 TEST_F(UnitsTemperature, CaptionsComeFromTheFileOrTranslatedDefaults)

@@ -109,6 +109,7 @@ private:
 TEST_F(CaseInfoPanelTest, ShowsTheViewWithDisplayOnlyFieldsDisabled)
 {
     useUnits(true);
+    c.Data.ScaleFactor = 1.00012; // the case's own, beside the gauge's setting of 1
     CaseInfoPanel& p = open();
     EXPECT_EQ(p.objectName(), "Basic");
     EXPECT_EQ(p.property("tag").toString(), "Basic");
@@ -141,7 +142,7 @@ TEST_F(CaseInfoPanelTest, ShowsTheViewWithDisplayOnlyFieldsDisabled)
     EXPECT_EQ(p.findChild<QLabel*>("LblTempUnit(1)")->text(), "\u00B0C");
     EXPECT_EQ(p.findChild<QLabel*>("LblBasic(10)")->text(), "Customer:");
     EXPECT_FALSE(p.findChild<QLineEdit*>("txtBallbarName")->isEnabled());
-    EXPECT_EQ(p.findChild<QLineEdit*>("txtBallbarScaleFactor")->text(), "1");
+    EXPECT_EQ(p.findChild<QLineEdit*>("txtBallbarScaleFactor")->text(), "1.00012");
 }
 
 TEST_F(CaseInfoPanelTest, MovingThroughEveryFieldChangesNothing)
@@ -203,7 +204,7 @@ TEST_F(CaseInfoPanelTest, EditedFieldsAreWrittenBack)
 
     // A number the reading would cut ("1,250.5" reads 1.5) is refused as text is, naming the
     // field; the slot and the box keep their value.
-    for (const char* typed : {"1,250.5", "1,000,000"}) {
+    for (const char* typed : {"1,250.5", "1,000,000", "1e300"}) {
         prompts.messages.clear();
         typeInto(HdrOrigZ, QString::fromLatin1(typed));
         ASSERT_EQ(prompts.messages.size(), 1u) << typed;

@@ -140,8 +140,8 @@ TEST_F(CaseInfoTest, HeaderTextsStateAndBallBar)
     c.Header[HdrEquipmentManufacturer] = "Maker";
     c.Header[HdrEquipmentModel] = "QB20";
     c.Header[HdrEquipmentSerial] = "S123";
-    settings.ScaleFactor = 1.00025;
-    c.Data.ScaleFactor = 2; // the case's own factor is not the one shown
+    settings.ScaleFactor = 2; // the gauge's setting is not the one shown
+    c.Data.ScaleFactor = 1.00025;
     c.Data.Dynamic = true;
     c.Data.Calibrated = false;
     setGaugeTemps({20.0});

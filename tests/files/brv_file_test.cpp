@@ -771,19 +771,48 @@ TEST_F(BrvReaderTest, WordElementsReadWithoutTheWhiteSpaceAroundThem)
 // A number no measurement gives and no part of the program holds is refused naming the element.
 TEST_F(BrvReaderTest, ValuesTheAnalysisCannotComputeWithAreRefusedNamingTheElement)
 {
-    const std::pair<QByteArray, QString> absurd[] = {
-        {brvText({{"TEST_RADIUS", "1e-300"}}, {runText("CCW", 8, ramp(8))}), "The value of \"TEST_RADIUS\""},
-        {brvText({{"FEEDRATE", "1e300"}}, {runText("CCW", 8, ramp(8))}), "The value of \"FEEDRATE\""},
-        {brvText({}, {runText("CCW", 8, ramp(8), {{"GAUGE_TEMPERATURE", "1e300"}})}), "The value of \"GAUGE_TEMPERATURE\""},
-        {brvText({}, {runText("CCW", 8, ramp(8), {{"MACH_TEMPERATURE", "-300"}})}), "The value of \"MACH_TEMPERATURE\""},
-        {brvText({}, {runText("CCW", 3, "0.001 1e300 0.002")}), "A reading of run 1 is out of range: \"1e300\""},
+    const auto withElement = [](const char* element, const char* value) {
+        return brvText({{element, value}}, {runText("CCW", 8, ramp(8))});
     };
-    for (const auto& [bytes, message] : absurd) {
+    const QString dynamicFeedrate = "A dynamic test needs a positive feedrate.";
+    const std::tuple<QByteArray, QString, int> absurd[] = {
+        {withElement("TEST_RADIUS", "1e-300"), "The value of \"TEST_RADIUS\"", AppError::kOverflow},
+        {withElement("FEEDRATE", "1e300"), "The value of \"FEEDRATE\"", AppError::kOverflow},
+        {brvText({}, {runText("CCW", 8, ramp(8), {{"GAUGE_TEMPERATURE", "1e300"}})}), "The value of \"GAUGE_TEMPERATURE\"",
+         AppError::kOverflow},
+        {brvText({}, {runText("CCW", 8, ramp(8), {{"MACH_TEMPERATURE", "-300"}})}), "The value of \"MACH_TEMPERATURE\"",
+         AppError::kOverflow},
+        {brvText({}, {runText("CCW", 3, "0.001 1e300 0.002")}), "A reading of run 1 is out of range: \"1e300\"",
+         AppError::kOverflow},
+        {withElement("BALLBAR_SCALE_FACTOR", "1e308"), "The value of \"BALLBAR_SCALE_FACTOR\"", AppError::kOverflow},
+        {withElement("BALLBAR_SCALE_FACTOR", "1e-320"), "The value of \"BALLBAR_SCALE_FACTOR\"", AppError::kOverflow},
+        {withElement("BALLBAR_SCALE_FACTOR", "-5"), "The value of \"BALLBAR_SCALE_FACTOR\"", AppError::kOverflow},
+        {withElement("MEASURE_ORIGIN_X", "1e308"), "The value of \"MEASURE_ORIGIN_X\"", AppError::kOverflow},
+        {withElement("MEASURE_ORIGIN_Z", "-100000.5"), "The value of \"MEASURE_ORIGIN_Z\"", AppError::kOverflow},
+        {brvText({}, {runText("CCW", 8, ramp(8), {{"SAMPLE_RATE", "1e308"}})}), "The value of \"SAMPLE_RATE\"",
+         AppError::kOverflow},
+        {brvText({}, {runText("CCW", 8, ramp(8), {{"SAMPLE_RATE", "0"}})}), "The value of \"SAMPLE_RATE\"",
+         AppError::kOverflow},
+        {withElement("FEEDRATE", "0"), dynamicFeedrate, 321},
+        {withElement("FEEDRATE", "-1000"), dynamicFeedrate, 321},
+    };
+    for (const auto& [bytes, message, number] : absurd) {
         c = Case{};
         const ReadResult r = read(bytes);
-        EXPECT_EQ(r.number, AppError::kOverflow) << message.toStdString();
+        EXPECT_EQ(r.number, number) << message.toStdString();
         EXPECT_TRUE(r.message.startsWith(message)) << r.message.toStdString();
     }
+    // Their sane neighbours are kept: the case's own scale factor, a signed origin, a static test
+    // at a standstill.
+    c = Case{};
+    ASSERT_TRUE(read(brvText({{"BALLBAR_SCALE_FACTOR", "1.00012"}, {"MEASURE_ORIGIN_X", "-99999.5"}},
+                             {runText("CCW", 8, ramp(8))}))
+                    .ok());
+    EXPECT_EQ(std::tuple(c.Data.ScaleFactor, c.Header[HdrOrigX]), std::tuple(1.00012, QString("-99999.5")));
+    c = Case{};
+    const ReadResult still = read(brvText({{"DYNAMIC", "false"}, {"FEEDRATE", "0"}},
+                                          {runText("CCW", 8, ramp(8), {{"SAMPLE_RATE", "0"}})}));
+    EXPECT_TRUE(still.ok()) << still.message.toStdString();
     // A reading larger than the bar is none a bar gives; one within it reads.
     c = Case{};
     EXPECT_EQ(read(brvText({}, {runText("CCW", 3, "0.001 0.002 0.003"), runText("CW", 3, "0.001 12345678901234567890 0.002")}))

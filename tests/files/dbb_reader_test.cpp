@@ -255,6 +255,15 @@ TEST_F(DbbReaderTest, TextFilesWithBadCountsAnglesOrNumbersAreRefused)
     // A feedrate beyond a double is out of range, not zero.
     TextDbb beyond{.feedrate = "1E400", .lengths = lengths(8)};
     EXPECT_EQ(read(MakeTextDbb(beyond)).number, AppError::kOverflow);
+    // The origin is a length either way, kept as written.
+    for (const auto& [origin, kept] : {std::pair{"nan", false}, {"1e300", false}, {"-250.5", true}, {"", true}}) {
+        QByteArray bytes = MakeTextDbb(TextDbb{.lengths = lengths(8)});
+        bytes.replace(",(null),0,0,0\r\n", QByteArray(",(null),").append(origin).append(",0,0\r\n"));
+        c = Case{};
+        EXPECT_EQ(read(bytes).ok(), kept) << origin;
+        if (kept)
+            EXPECT_EQ(c.Header[HdrOrigX], origin);
+    }
 }
 
 // Every copy of a text file cut short is refused naming a line, or reads as the whole file: a

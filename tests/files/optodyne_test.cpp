@@ -191,6 +191,7 @@ TEST(OptoHeaderTest, ANumberBeyondItsTypeIsAnOutOfRangeErrorThatNamesIt)
     const std::pair<const char*, const char*> cases[] = {
         {"StartX=1E400", "StartX"}, {"MirrorConvexity=1E400", "MirrorConvexity"}, {"Feedrate=1D400", "Feedrate"},
         {"Radius=1E400", "Radius"}, {"Date=1E400/15/02", "Date"}, {"StartX=1E39", "StartX"},
+        {"StartX=1.2e19", "StartX"}, {"StartZ=-100000.5", "StartZ"}, {"Unit=I\nStartY=3937.1", "StartY"},
         {"Unit=I\nRadius=1E307", "Radius"}, {"StartLevel=5E400\noptodyne\n0,0", "StartLevel"},
         {"optodyne\n2E400,0", "2-D sample"}};
     for (const auto& [file, name] : cases) {
@@ -204,6 +205,7 @@ TEST(OptoHeaderTest, ANumberBeyondItsTypeIsAnOutOfRangeErrorThatNamesIt)
         }
     }
     EXPECT_EQ(files::OptoReadHeader("Comments=1E400\r\n", FixedNow()).comments, "1E400"); // text holds any number
+    EXPECT_EQ(files::OptoReadHeader("StartX=-100000\r\n", FixedNow()).startX, -100000.0f); // an origin either way
 }
 
 TEST_F(OptodyneTest, AFoldersFilesGroupIntoCasesOfCompletePairs)

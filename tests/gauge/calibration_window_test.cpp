@@ -144,7 +144,7 @@ TEST_F(CalibrationWindowTest, ABoxRefusesANumberTheReadingWouldCutOrNoValueOfIts
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     const test::NumberBoxCase boxes[] = {
-        {"txtCalLen", "Calibrator Length", {"1,250.5", "1,000,000", "1e9"}, "150.5"},
+        {"txtCalLen", "Calibrator Length", {"1,250.5", "1,000,000", "1e9", "0", "-150"}, "150.5"},
         {"txtGaugeTemp", "Gauge Temperature", {"1,250.5", "1,000,000", "-300", "1e6"}, "-40.5"},
         {"txtCalTemp", "Calibrator Temperature", {"1,250.5", "-273.2"}, "25"},
     };

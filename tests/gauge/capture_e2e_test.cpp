@@ -157,10 +157,8 @@ protected:
 
 TEST_F(CaptureEndToEnd, StaticQc10CaptureGivesTwoRunsClockwiseFirst)
 {
-    // 0 as the settings file gives it: raised to one reading a point.
-    writeFile(QStringLiteral("Sarvotex.ini"), "[Configure]\nStatic Measurements=0\n");
-    settings.StaticMeasurements = ReadSettings(appPath, iniFile).settings.StaticMeasurements;
-    ASSERT_EQ(settings.StaticMeasurements, 0);
+    // A count below one reading a point (the settings file refuses it): raised to one.
+    settings.StaticMeasurements = 0;
     Simulator sim({"qc10"});
     auto device = gauge(GaugeType::Qc10, sim.path(), true);
     prepare({.dynamic = false, .pointsPerRun = 6});

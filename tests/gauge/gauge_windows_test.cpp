@@ -27,6 +27,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <tuple>
 
 namespace sarvo::gauge {
 namespace {
@@ -265,11 +266,14 @@ TEST_F(GaugeWindows, CaseInformationRefusesANumberTheReadingWouldCut)
         EXPECT_EQ(prompts.messages[0].text, QStringLiteral("Invalid Value. Machine Expansion Coefficient = %1").arg(typed));
         EXPECT_TRUE(dialog.isVisible());
     }
-    // A coefficient the compensation cannot work with is refused alike, and the box shows the
-    // coefficient before; a valid one is then taken.
+    // A coefficient the compensation cannot work with is refused alike as the box is left or
+    // entered, and the box shows the coefficient it took before; a valid one is then taken.
     auto* coefficient = dialog.findChild<QComboBox*>(QStringLiteral("cboMacExp"));
-    settings.MachineExpCoeff = 2.5;
-    for (const char* typed : {"1e300", "-1e6"}) {
+    prompts.messages.clear();
+    test::TypeInto(*coefficient, QStringLiteral("2.5"));
+    EXPECT_TRUE(prompts.messages.empty());
+    const double before = settings.MachineExpCoeff;
+    for (const char* typed : {"1e300", "-1e6", "abc"}) {
         prompts.messages.clear();
         test::TypeInto(*dialog.findChild<QLineEdit*>(QStringLiteral("txtRadius")), QStringLiteral("100"));
         test::TypeInto(*coefficient, QString::fromLatin1(typed), false);
@@ -277,7 +281,19 @@ TEST_F(GaugeWindows, CaseInformationRefusesANumberTheReadingWouldCut)
         ASSERT_EQ(prompts.messages.size(), 1u) << typed;
         EXPECT_EQ(prompts.messages[0].text, QStringLiteral("Invalid Value. Machine Expansion Coefficient = %1").arg(typed));
         EXPECT_EQ(coefficient->currentText(), "2.5");
-        EXPECT_EQ(settings.MachineExpCoeff, 2.5);
+        EXPECT_EQ(settings.MachineExpCoeff, before);
+    }
+    // Left with Tab, the bar length and the coefficient are refused by their kinds too.
+    for (const auto& [name, field, typed] : {std::tuple{"cboBBLen", "Ball Bar Length", "-150"},
+                                             {"cboBBLen", "Ball Bar Length", "1e300"},
+                                             {"cboMacExp", "Machine Expansion Coefficient", "abc"}}) {
+        prompts.messages.clear();
+        auto* box = dialog.findChild<QComboBox*>(QString::fromLatin1(name));
+        const QString shown = box->currentText();
+        test::TypeInto(*box, QString::fromLatin1(typed));
+        ASSERT_EQ(prompts.messages.size(), 1u) << typed;
+        EXPECT_EQ(prompts.messages[0].text, QStringLiteral("Invalid Value. %1 = %2").arg(field, typed));
+        EXPECT_EQ(box->currentText(), shown);
     }
     EXPECT_EQ(acceptedCount, 0);
     prompts.messages.clear();

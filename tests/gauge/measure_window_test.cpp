@@ -324,7 +324,7 @@ TEST_F(MeasureWindow, WithoutAGaugeTheNominalLengthShowsAndTheWindowCloses)
     // taken. The start switch (F12, which leaves no field) refuses a text still being typed alike.
     const test::NumberBoxCase boxes[] = {
         {"txtFeedrate", "Feedrate", {"abc", "1,250.5", "1,000,000", "1e39"}, "1e5"},
-        {"txtCenter1", "Centre Y", {"abc", "1,250.5", "200000"}, "-2500"},
+        {"txtCenter1", "Centre Y", {"abc", "1,250.5", "200000", "1e300"}, "-2500"},
         {"txtGaugeTemp", "Gauge Temperature", {"-300", "1e6"}, "-40.5"},
         {"txtMacTemp", "Machine Temperature", {"-273.2", "1e300"}, "999999"},
     };
