@@ -108,11 +108,13 @@ TEST_F(GaugeWindows, ReferencePromptStaysLiveWhileTheGaugeIsSilent)
     QSignalSpy finished(&prompt, &QDialog::finished);
     prompt.show();
 
-    // A 10 ms timer of the window's thread, watched in three spells of 0.9 s of unanswered
-    // questions. A window that waited for the gauge would lag in every spell; a loaded machine
-    // that stalls the whole process now and then spoils one spell, not all three.
+    // A 10 ms timer of the window's thread, watched in three spells of unanswered questions. A
+    // window that waited for the gauge would stall for a whole exchange (1 s before the gauge
+    // counts as silent) in every spell; a loaded machine, or a sanitizer build, that stalls the
+    // whole process now and then spoils one spell, not all three, and never by half an exchange.
+    constexpr qint64 kHalfExchangeMs = 500;
     qint64 bestSpell = std::numeric_limits<qint64>::max();
-    for (int spell = 0; spell < 3 && bestSpell >= 50; ++spell) {
+    for (int spell = 0; spell < 3 && bestSpell >= kHalfExchangeMs; ++spell) {
         QElapsedTimer clock;
         clock.start();
         qint64 last = 0;
@@ -123,11 +125,11 @@ TEST_F(GaugeWindows, ReferencePromptStaysLiveWhileTheGaugeIsSilent)
             last = clock.elapsed();
         });
         probe.start(10);
-        QTest::qWait(900);
+        QTest::qWait(1500);
         probe.stop();
         bestSpell = std::min(bestSpell, longestGap);
     }
-    EXPECT_LT(bestSpell, 50);
+    EXPECT_LT(bestSpell, kHalfExchangeMs);
     EXPECT_TRUE(finished.isEmpty());
 
     prompt.reject();
