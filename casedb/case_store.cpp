@@ -418,7 +418,7 @@ AppError CaseStore::failureOf(const std::exception_ptr& error) const
         if (error)
             std::rethrow_exception(error);
     } catch (const EngineFailure& failure) {
-        return path_.isEmpty() ? AppError(failure) : withFileName(failure, path_);
+        return namingFile(failure);
     } catch (...) {
         return AppError::fromException(std::current_exception());
     }

@@ -228,10 +228,6 @@ bool validPageSize(quint32 size)
     return size >= 512 && size <= 65536 && (size & (size - 1)) == 0;
 }
 
-} // namespace
-
-namespace {
-
 std::optional<FileHeader> headerOf(const QByteArray& header, qint64 size)
 {
     if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
