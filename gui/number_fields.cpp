@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace sarvo {
 
@@ -29,6 +30,8 @@ public:
     const ValueKind kind;
     const std::function<ShownUnits()> units;
     QString shown;
+    // The refusal's message is open: it takes the focus, which leaves the field once more.
+    bool refusing = false;
 };
 
 NumberWatch* watchOf(const QLineEdit& field)
@@ -74,7 +77,13 @@ bool NumberKept(QLineEdit& field)
         watch->shown = text;
         return true;
     }
+    if (watch->refusing)
+        return false;
+    const QPointer<NumberWatch> refusal(watch);
+    watch->refusing = true;
     RefuseBoxText(field, InvalidValueText(watch->name, text), watch->shown);
+    if (refusal)
+        refusal->refusing = false;
     return false;
 }
 

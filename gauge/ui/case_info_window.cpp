@@ -161,8 +161,11 @@ frmBasic::frmBasic(Case& openCase, Settings& settings, const UnitState& units, I
     WatchNumberField(*cboBBLen_->lineEdit(), QStringLiteral("Ball Bar Length"), ValueKind::Length, shownUnits);
     WatchNumberField(*cboMacExp_->lineEdit(), QStringLiteral("Machine Expansion Coefficient"), ValueKind::Coefficient,
                      shownUnits);
-    for (QComboBox* box : {cboBBLen_, cboMacExp_})
+    // A key pressed in the box reaches the combo box, which hands it to its field unfiltered.
+    for (QComboBox* box : {cboBBLen_, cboMacExp_}) {
+        box->installEventFilter(this);
         box->lineEdit()->installEventFilter(this);
+    }
     connect(cboMacExp_->lineEdit(), &QLineEdit::editingFinished, this, [this] { NumberKept(*cboMacExp_->lineEdit()); });
     connect(cboBBLen_, &QComboBox::activated, this, &frmBasic::lengthPicked);
     connect(cboBBLen_->lineEdit(), &QLineEdit::editingFinished, this, &frmBasic::lengthLeft);
@@ -182,7 +185,8 @@ bool frmBasic::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        auto* field = qobject_cast<QLineEdit*>(watched);
+        auto* combo = qobject_cast<QComboBox*>(watched);
+        QLineEdit* field = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(watched);
         if (field && (key == Qt::Key_Return || key == Qt::Key_Enter) && !NumberKept(*field))
             return true;
     }

@@ -9,6 +9,7 @@
 
 #include "core/settings_file.h"
 #include "core/utilities.h"
+#include "gui/qt_prompts.h"
 #include "tests/gauge/simulator_process.h"
 #include "tests/support/core_test.h"
 #include "tests/support/sample_cases.h"
@@ -18,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -285,17 +287,43 @@ TEST_F(GaugeWindows, CaseInformationRefusesANumberTheReadingWouldCut)
         EXPECT_EQ(coefficient->currentText(), "2.5");
         EXPECT_EQ(settings.MachineExpCoeff, before);
     }
-    // Left with Tab, the bar length and the coefficient are refused by their kinds too.
-    for (const auto& [name, field, typed] : {std::tuple{"cboBBLen", "Ball Bar Length", "-150"},
-                                             {"cboBBLen", "Ball Bar Length", "1e300"},
-                                             {"cboMacExp", "Machine Expansion Coefficient", "abc"}}) {
+    // Left with Tab or Enter, the bar length and the coefficient are refused by their kinds too.
+    // A key pressed in an editable combo box reaches the combo box, which hands it to its field.
+    for (const auto& [name, field, typed, key] :
+         {std::tuple{"cboBBLen", "Ball Bar Length", "-150", Qt::Key_Tab},
+          {"cboBBLen", "Ball Bar Length", "1e300", Qt::Key_Tab},
+          {"cboMacExp", "Machine Expansion Coefficient", "abc", Qt::Key_Tab},
+          {"cboBBLen", "Ball Bar Length", "abc", Qt::Key_Return},
+          {"cboMacExp", "Machine Expansion Coefficient", "abc", Qt::Key_Return}}) {
         prompts.messages.clear();
         auto* box = dialog.findChild<QComboBox*>(QString::fromLatin1(name));
         const QString shown = box->currentText();
-        test::TypeInto(*box, QString::fromLatin1(typed));
+        test::TypeInto(*box, QString::fromLatin1(typed), false);
+        QTest::keyClick(box, key);
         ASSERT_EQ(prompts.messages.size(), 1u) << typed;
         EXPECT_EQ(prompts.messages[0].text, QStringLiteral("Invalid Value. %1 = %2").arg(field, typed));
         EXPECT_EQ(box->currentText(), shown);
+    }
+    // A real box takes the focus while it is open, which leaves the box once more: Enter on a
+    // refused value still brings one box, and OK waits.
+    {
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QtPrompts boxes(&dialog);
+        setPrompts(&boxes);
+        QStringList seen;
+        QTimer closer;
+        closer.callOnTimeout([&seen] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                seen << box->text();
+                box->accept();
+            }
+        });
+        closer.start(10);
+        test::TypeInto(*coefficient, QStringLiteral("abc"), false);
+        QTest::keyClick(coefficient, Qt::Key_Return);
+        setPrompts(&prompts);
+        EXPECT_EQ(seen.join(u'|'), "Invalid Value. Machine Expansion Coefficient = abc");
     }
     EXPECT_EQ(acceptedCount, 0);
     prompts.messages.clear();
