@@ -107,11 +107,14 @@ TEST_F(DbbReaderTest, CountsReadingsAndDatesNoFileHoldsAreRefusedOrTold)
         const ReadResult r = read(bytes);
         EXPECT_EQ(std::tuple(r.location, r.message), std::tuple(QString(location), message));
     }
-    // Their nearest whole files: the count of all samples, a reading within the bar.
+    // Their nearest whole files: the count of all samples, a reading within the bar, a date text
+    // that fills its room.
     counted.samples = "360";
     huge.lengths[3] = "1.5";
     hugeBinary.samples[1] = 149000;
-    for (const QByteArray& bytes : {MakeTextDbb(counted), MakeTextDbb(huge), MakeBinaryDbb(hugeBinary)}) {
+    longDate.date = QByteArray("05.01.2000 14:05:30").leftJustified(28, ' ');
+    for (const QByteArray& bytes :
+         {MakeBinaryDbb(longDate), MakeTextDbb(counted), MakeTextDbb(huge), MakeBinaryDbb(hugeBinary)}) {
         c = Case{};
         const ReadResult r = read(bytes);
         ASSERT_TRUE(r.ok()) << r.message.toStdString();
