@@ -259,7 +259,8 @@ TEST_F(DbbReaderTest, TextFilesWithBadCountsAnglesOrNumbersAreRefused)
     TextDbb beyond{.feedrate = "1E400", .lengths = lengths(8)};
     EXPECT_EQ(read(MakeTextDbb(beyond)).number, AppError::kOverflow);
     // The origin is a length either way, kept as written.
-    for (const auto& [origin, kept] : {std::pair{"nan", false}, {"1e300", false}, {"-250.5", true}, {"", true}}) {
+    for (const auto& [origin, kept] : {std::pair{"nan", false}, {"1e300", false}, {"-250.5", true}, {"", true},
+                                         {"(null)", true}}) {
         QByteArray bytes = MakeTextDbb(TextDbb{.lengths = lengths(8)});
         bytes.replace(",(null),0,0,0\r\n", QByteArray(",(null),").append(origin).append(",0,0\r\n"));
         c = Case{};
