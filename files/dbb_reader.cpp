@@ -129,6 +129,12 @@ QString textItem(const TextFile& f, int item)
     return f.items[static_cast<std::size_t>(item)].toString();
 }
 
+// "(null)" in any case of letters: the writer's text for an item it had none for.
+bool isNoText(const QString& item)
+{
+    return item.compare(u"(null)", Qt::CaseInsensitive) == 0;
+}
+
 struct RunFacts {
     int64_t samples = 0; // the file's count of samples, before thinning
     Thinning thinning;
@@ -156,7 +162,7 @@ RunFacts applyTextHeader(Case& c, const TextFile& f, int counter, const ReadCont
     QString comment;
     for (int item = 25; item <= 27; ++item) {
         const QString part = textItem(f, item);
-        if (part.compare(u"(null)", Qt::CaseInsensitive) == 0)
+        if (isNoText(part))
             continue;
         comment += (item == 25 ? QString() : QStringLiteral(" ")) + part;
     }
@@ -164,6 +170,8 @@ RunFacts applyTextHeader(Case& c, const TextFile& f, int counter, const ReadCont
     // The origin as written; a number, when there is one, is a length either way.
     for (const auto& [slot, item] : {std::pair{HdrOrigX, 28}, {HdrOrigY, 29}, {HdrOrigZ, 30}}) {
         h[slot] = textItem(f, item);
+        if (isNoText(h[slot]))
+            continue;
         if (const std::optional<double> origin = FieldNumber(h[slot], itemName(item)))
             KindValue(ValueKind::SignedLength, *origin, itemName(item));
     }

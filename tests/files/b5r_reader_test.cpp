@@ -503,6 +503,10 @@ TEST_F(B5rReaderTest, TheDateIsReadByCharacterPositionAndFallsBackToNow)
         {"2004-03-05", "2024-06-01 12:00:00"},      // not the form: now
         {"2004-03-05T14:07:09", "2024-06-01 12:00:00"},
         {"01000305-140709", "2024-06-01 12:00:00"}, // no year a measurement is made in
+        {"19700101-000000", "1970-01-01"},          // the first and last years of a measurement
+        {"20991231-235959", "2099-12-31 23:59:59"},
+        {"19691231-235959", "2024-06-01 12:00:00"},
+        {"21000101-000000", "2024-06-01 12:00:00"},
         {"", "2024-06-01 12:00:00"},
         {QString(), "2024-06-01 12:00:00"},
     };
@@ -598,7 +602,7 @@ TEST_F(B5rReaderTest, BrokenFilesFailWithAClearMessage)
     expectFailure(read(MakeB5r({}, {}, {{RampValues(2)}})), "three");
     // Numbers a case cannot hold.
     for (const auto& [name, value] : Elements{{"TEST_RADIUS", "-1"}, {"NOMINAL_LENGTH", "1E9"}, {"START_ANGLE", "1E6"},
-                                              {"OVERSHOOT_ANGLE", "1E300"}}) {
+                                              {"OVERSHOOT_ANGLE", "1E300"}, {"SCALE_FACTOR", "5"}}) {
         expectFailure(read(MakeB5r({{name, value}}, {}, {{RampValues(8)}})), name.toUtf8().constData(),
                       name.toStdString());
     }

@@ -107,11 +107,14 @@ TEST_F(DbbReaderTest, CountsReadingsAndDatesNoFileHoldsAreRefusedOrTold)
         const ReadResult r = read(bytes);
         EXPECT_EQ(std::tuple(r.location, r.message), std::tuple(QString(location), message));
     }
-    // Their nearest whole files: the count of all samples, a reading within the bar.
+    // Their nearest whole files: the count of all samples, a reading within the bar, a date text
+    // that fills its room.
     counted.samples = "360";
     huge.lengths[3] = "1.5";
     hugeBinary.samples[1] = 149000;
-    for (const QByteArray& bytes : {MakeTextDbb(counted), MakeTextDbb(huge), MakeBinaryDbb(hugeBinary)}) {
+    longDate.date = QByteArray("05.01.2000 14:05:30").leftJustified(28, ' ');
+    for (const QByteArray& bytes :
+         {MakeBinaryDbb(longDate), MakeTextDbb(counted), MakeTextDbb(huge), MakeBinaryDbb(hugeBinary)}) {
         c = Case{};
         const ReadResult r = read(bytes);
         ASSERT_TRUE(r.ok()) << r.message.toStdString();
@@ -256,7 +259,8 @@ TEST_F(DbbReaderTest, TextFilesWithBadCountsAnglesOrNumbersAreRefused)
     TextDbb beyond{.feedrate = "1E400", .lengths = lengths(8)};
     EXPECT_EQ(read(MakeTextDbb(beyond)).number, AppError::kOverflow);
     // The origin is a length either way, kept as written.
-    for (const auto& [origin, kept] : {std::pair{"nan", false}, {"1e300", false}, {"-250.5", true}, {"", true}}) {
+    for (const auto& [origin, kept] : {std::pair{"nan", false}, {"1e300", false}, {"-250.5", true}, {"", true},
+                                         {"(null)", true}}) {
         QByteArray bytes = MakeTextDbb(TextDbb{.lengths = lengths(8)});
         bytes.replace(",(null),0,0,0\r\n", QByteArray(",(null),").append(origin).append(",0,0\r\n"));
         c = Case{};
