@@ -379,7 +379,8 @@ void copyInto(const QString& from, const QString& to)
 // its start, after a cache spill, just before its end, and with an index the save never touched
 // damaged meanwhile. Anything else is another's: another case database's whole journal (what a
 // killed VACUUM leaves) or whole log with counters one apart, another file's journal, whole or
-// cut, or log, and a log of a copy of the same database with one case deleted.
+// cut, or log, a log of a copy of the same database with one case deleted, and the journal and
+// record of a save killed on another case database, the file put back beside them.
 TEST_F(OpeningTheCaseDatabase, OnlyTheJournalOfTheProgramsOwnSaveIsRolledBack)
 {
     store.open(dbPath());
@@ -417,11 +418,11 @@ TEST_F(OpeningTheCaseDatabase, OnlyTheJournalOfTheProgramsOwnSaveIsRolledBack)
         setChangeCounter(folder + kCaseDbFileName, otherCounter);
         return folder + kCaseDbFileName;
     };
-    // The program saving a case into a copy of the file, killed at the event.
-    const auto killedSave = [&](KillPoint::Event event, const QString& home) {
+    // The program saving a case into a copy of the file (or of another), killed at the event.
+    const auto killedSave = [&](KillPoint::Event event, const QString& home, const QString& source = {}) {
         const QString work = path("work-" + QFileInfo(home).dir().dirName() + "/");
         ASSERT_TRUE(QDir().mkpath(work));
-        copyInto(dbPath(), work + kCaseDbFileName);
+        copyInto(source.isEmpty() ? dbPath() : source, work + kCaseDbFileName);
         KillPoint kill(event, work, home);
         {
             CaseStore writer(QStringLiteral("killed"));
@@ -484,6 +485,17 @@ TEST_F(OpeningTheCaseDatabase, OnlyTheJournalOfTheProgramsOwnSaveIsRolledBack)
              Inspector(otherFile, true).exec("VACUUM");
              ASSERT_TRUE(kill.reached());
              copyInto(path("other-journal-killed/") + file + "-journal", home + file + "-journal");
+         }},
+        // Its record beside it, the file put back: only the file's change counter tells them apart.
+        {"another case database's save killed after a cache spill, with its record", false,
+         [&](const QString& home) {
+             killedSave(KillPoint::Event::FileWritten, home, otherCases(path("other-spill/"), counter + 2));
+             copyInto(dbPath(), home + file);
+         }},
+        {"another case database's save killed just before its end, with its record", false,
+         [&](const QString& home) {
+             killedSave(KillPoint::Event::JournalEnding, home, otherCases(path("other-save/"), counter + 2));
+             copyInto(dbPath(), home + file);
          }},
         {"another case database's whole log", false,
          [&](const QString& home) { logOf(otherCases(path("other-log/"), counter + 1), {"VACUUM"}, home); }},
@@ -557,6 +569,8 @@ TEST_F(OpeningTheCaseDatabase, OnlyTheJournalOfTheProgramsOwnSaveIsRolledBack)
         EXPECT_EQ(saveStatus, 0) << saveErrors.toStdString();
         EXPECT_TRUE(saved.startsWith("Saved\n")) << saved.toStdString();
         EXPECT_TRUE(relisting.endsWith("Cases = 4\n")) << relisting.toStdString();
+        // The save's record is gone, and with it any a killed save left: none can name a later journal.
+        EXPECT_EQ(QDir(home).entryList({file + "-saving-*"}, QDir::Files), QStringList());
     }
     EXPECT_EQ(dbBytes(), committed);
 }
