@@ -380,7 +380,8 @@ void copyInto(const QString& from, const QString& to)
 // damaged meanwhile. Anything else is another's: another case database's whole journal (what a
 // killed VACUUM leaves) or whole log with counters one apart, another file's journal, whole or
 // cut, or log, a log of a copy of the same database with one case deleted, and the journal and
-// record of a save killed on another case database, the file put back beside them.
+// record of a save killed on another case database, the file put back beside them, or another
+// case database's journal, its counter the file's, beside a stale record of the file's own save.
 TEST_F(OpeningTheCaseDatabase, OnlyTheJournalOfTheProgramsOwnSaveIsRolledBack)
 {
     store.open(dbPath());
@@ -434,6 +435,15 @@ TEST_F(OpeningTheCaseDatabase, OnlyTheJournalOfTheProgramsOwnSaveIsRolledBack)
         ASSERT_TRUE(kill.reached());
     };
 
+    // Another case database's whole journal, as a killed VACUUM leaves it.
+    const auto otherWholeJournal = [&](const QString& name, quint32 otherCounter, const QString& home) {
+        const QString otherFile = otherCases(path(name + "/"), otherCounter);
+        KillPoint kill(KillPoint::Event::JournalEnding, path(name), path(name + "-killed"));
+        Inspector(otherFile, true).exec("VACUUM");
+        ASSERT_TRUE(kill.reached());
+        copyInto(path(name + "-killed/") + kCaseDbFileName + "-journal", home + kCaseDbFileName + "-journal");
+    };
+
     // A transaction of the other database, its pages spilt, as a kill would leave its journal.
     const auto otherJournal = [&](const QString& home) {
         Inspector writer(other, true);
@@ -479,12 +489,13 @@ TEST_F(OpeningTheCaseDatabase, OnlyTheJournalOfTheProgramsOwnSaveIsRolledBack)
              f.write(QByteArray(16, '\xff'));
          }},
         {"another case database's whole journal", false,
+         [&](const QString& home) { otherWholeJournal("other-journal", counter - 1, home); }},
+        // The file's own journal rolled back by another program, the record of its save left.
+        {"another case database's whole journal, its counter the file's, a stale record beside", false,
          [&](const QString& home) {
-             const QString otherFile = otherCases(path("other-journal/"), counter - 1);
-             KillPoint kill(KillPoint::Event::JournalEnding, path("other-journal"), path("other-journal-killed"));
-             Inspector(otherFile, true).exec("VACUUM");
-             ASSERT_TRUE(kill.reached());
-             copyInto(path("other-journal-killed/") + file + "-journal", home + file + "-journal");
+             killedSave(KillPoint::Event::FileWritten, home);
+             copyInto(dbPath(), home + file);
+             otherWholeJournal("other-journal-same-counter", counter, home);
          }},
         // Its record beside it, the file put back: only the file's change counter tells them apart.
         {"another case database's save killed after a cache spill, with its record", false,
