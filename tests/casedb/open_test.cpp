@@ -379,7 +379,9 @@ void copyInto(const QString& from, const QString& to)
 // its start, after a cache spill, just before its end, and with an index the save never touched
 // damaged meanwhile. Anything else is another's: another case database's whole journal (what a
 // killed VACUUM leaves) or whole log with counters one apart, another file's journal, whole or
-// cut, or log, and a log of a copy of the same database with one case deleted.
+// cut, or log, a log of a copy of the same database with one case deleted, and the journal and
+// record of a save killed on another case database, the file put back beside them, or another
+// case database's journal, its counter the file's, beside a stale record of the file's own save.
 TEST_F(OpeningTheCaseDatabase, OnlyTheJournalOfTheProgramsOwnSaveIsRolledBack)
 {
     store.open(dbPath());
@@ -417,11 +419,11 @@ TEST_F(OpeningTheCaseDatabase, OnlyTheJournalOfTheProgramsOwnSaveIsRolledBack)
         setChangeCounter(folder + kCaseDbFileName, otherCounter);
         return folder + kCaseDbFileName;
     };
-    // The program saving a case into a copy of the file, killed at the event.
-    const auto killedSave = [&](KillPoint::Event event, const QString& home) {
+    // The program saving a case into a copy of the file (or of another), killed at the event.
+    const auto killedSave = [&](KillPoint::Event event, const QString& home, const QString& source = {}) {
         const QString work = path("work-" + QFileInfo(home).dir().dirName() + "/");
         ASSERT_TRUE(QDir().mkpath(work));
-        copyInto(dbPath(), work + kCaseDbFileName);
+        copyInto(source.isEmpty() ? dbPath() : source, work + kCaseDbFileName);
         KillPoint kill(event, work, home);
         {
             CaseStore writer(QStringLiteral("killed"));
@@ -431,6 +433,15 @@ TEST_F(OpeningTheCaseDatabase, OnlyTheJournalOfTheProgramsOwnSaveIsRolledBack)
                       SaveOutcome::Saved);
         }
         ASSERT_TRUE(kill.reached());
+    };
+
+    // Another case database's whole journal, as a killed VACUUM leaves it.
+    const auto otherWholeJournal = [&](const QString& name, quint32 otherCounter, const QString& home) {
+        const QString otherFile = otherCases(path(name + "/"), otherCounter);
+        KillPoint kill(KillPoint::Event::JournalEnding, path(name), path(name + "-killed"));
+        Inspector(otherFile, true).exec("VACUUM");
+        ASSERT_TRUE(kill.reached());
+        copyInto(path(name + "-killed/") + kCaseDbFileName + "-journal", home + kCaseDbFileName + "-journal");
     };
 
     // A transaction of the other database, its pages spilt, as a kill would leave its journal.
@@ -478,12 +489,24 @@ TEST_F(OpeningTheCaseDatabase, OnlyTheJournalOfTheProgramsOwnSaveIsRolledBack)
              f.write(QByteArray(16, '\xff'));
          }},
         {"another case database's whole journal", false,
+         [&](const QString& home) { otherWholeJournal("other-journal", counter - 1, home); }},
+        // The file's own journal rolled back by another program, the record of its save left.
+        {"another case database's whole journal, its counter the file's, a stale record beside", false,
          [&](const QString& home) {
-             const QString otherFile = otherCases(path("other-journal/"), counter - 1);
-             KillPoint kill(KillPoint::Event::JournalEnding, path("other-journal"), path("other-journal-killed"));
-             Inspector(otherFile, true).exec("VACUUM");
-             ASSERT_TRUE(kill.reached());
-             copyInto(path("other-journal-killed/") + file + "-journal", home + file + "-journal");
+             killedSave(KillPoint::Event::FileWritten, home);
+             copyInto(dbPath(), home + file);
+             otherWholeJournal("other-journal-same-counter", counter, home);
+         }},
+        // Its record beside it, the file put back: only the file's change counter tells them apart.
+        {"another case database's save killed after a cache spill, with its record", false,
+         [&](const QString& home) {
+             killedSave(KillPoint::Event::FileWritten, home, otherCases(path("other-spill/"), counter + 2));
+             copyInto(dbPath(), home + file);
+         }},
+        {"another case database's save killed just before its end, with its record", false,
+         [&](const QString& home) {
+             killedSave(KillPoint::Event::JournalEnding, home, otherCases(path("other-save/"), counter + 2));
+             copyInto(dbPath(), home + file);
          }},
         {"another case database's whole log", false,
          [&](const QString& home) { logOf(otherCases(path("other-log/"), counter + 1), {"VACUUM"}, home); }},
@@ -557,6 +580,8 @@ TEST_F(OpeningTheCaseDatabase, OnlyTheJournalOfTheProgramsOwnSaveIsRolledBack)
         EXPECT_EQ(saveStatus, 0) << saveErrors.toStdString();
         EXPECT_TRUE(saved.startsWith("Saved\n")) << saved.toStdString();
         EXPECT_TRUE(relisting.endsWith("Cases = 4\n")) << relisting.toStdString();
+        // The save's record is gone, and with it any a killed save left: none can name a later journal.
+        EXPECT_EQ(QDir(home).entryList({file + "-saving-*"}, QDir::Files), QStringList());
     }
     EXPECT_EQ(dbBytes(), committed);
 }
