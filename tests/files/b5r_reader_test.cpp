@@ -520,7 +520,7 @@ TEST_F(B5rReaderTest, TheDateIsReadByCharacterPositionAndFallsBackToNow)
         // A date that could not be read is told once, naming the file.
         const bool unread = s.want.startsWith("2024") && !s.text.isEmpty();
         EXPECT_EQ(r.notes.size(), unread ? 1 : 0) << s.text.toStdString();
-        EXPECT_TRUE(!unread || r.notes[0].contains("\"" + s.text + "\"")) << s.text.toStdString();
+        EXPECT_TRUE(!unread || r.notes.value(0).contains("\"" + s.text + "\"")) << s.text.toStdString();
     }
     // A reading larger than the bar is none a bar gives.
     QStringList readings = RampValues(8);

@@ -979,7 +979,7 @@ TEST_F(BrvReaderTest, DateStampsByCharacterPositions)
         // Told once, naming the file, when there was a date that could not be read.
         const bool unread = s.want == FixedNow() && *s.text;
         EXPECT_EQ(r.notes.size(), unread ? 1 : 0) << s.text;
-        EXPECT_TRUE(!unread || r.notes[0].contains("/m/test.brv")) << s.text;
+        EXPECT_TRUE(!unread || r.notes.value(0).contains("/m/test.brv")) << s.text;
     }
 }
 

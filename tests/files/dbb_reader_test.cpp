@@ -79,7 +79,7 @@ TEST_F(DbbReaderTest, AnUnreadableBinaryDateIsNowWithANote)
     ASSERT_TRUE(unread.ok());
     EXPECT_EQ(c.Data.TestDate, FixedNow());
     ASSERT_EQ(unread.notes.size(), 1);
-    EXPECT_TRUE(unread.notes[0].contains("/m/run.dbb"));
+    EXPECT_TRUE(unread.notes.value(0).contains("/m/run.dbb"));
 }
 
 // More samples than the count, a reading larger than the bar, a date text that runs into the

@@ -501,7 +501,7 @@ TEST_F(RtbReaderTest, DatesFallBackToNowNeverToThePreviousCase)
     EXPECT_EQ(c.Header[HdrDate], "2024-06-01 12:00:00");
     // Not without a word: the result carries a note for the user.
     ASSERT_EQ(unread.notes.size(), 1);
-    EXPECT_TRUE(unread.notes[0].contains("\"not a date\""));
+    EXPECT_TRUE(unread.notes.value(0).contains("\"not a date\""));
     c = Case{};
     const files::ReadResult undated = read(MakeRtb({{"Date", QString()}}, {{1, RampValues(8)}}));
     ASSERT_TRUE(undated.ok());
