@@ -133,7 +133,8 @@ RunFacts applyHeader(Case& c, const ReadContext& ctx)
 }
 
 // One point file into row run: MaxTargets points, point k the mean of the samples up to
-// round((k + 1) x step - 1), a point without a sample repeating the one before.
+// round((k + 1) x step - 1), a point without a sample repeating the one before. A sample larger
+// than the bar is refused naming its place in the file.
 void readPoints(CaseData& d, const QByteArray& bytes, int run)
 {
     const auto word = [&bytes](int64_t index) {
@@ -157,8 +158,11 @@ void readPoints(CaseData& d, const QByteArray& bytes, int run)
         const auto last = static_cast<int64_t>(std::nearbyint(float(k + 1) * step - 1.0f));
         int64_t sum = 0;
         int64_t read = 0;
-        for (; j <= last && j < count; ++j, ++read)
-            sum += word(base + j);
+        for (; j <= last && j < count; ++j, ++read) {
+            const int32_t sample = word(base + j);
+            BarReading(double(sample) * 1e-6, d.BallBarLength, run, j + 1);
+            sum += sample;
+        }
         if (read > 0)
             d.Readings(run, k) = double(sum) * 1e-6 / double(read);
         else if (k > 0)

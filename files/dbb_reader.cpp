@@ -116,9 +116,14 @@ TextFile loadText(const QByteArray& bytes)
     return f;
 }
 
+// A numeric item is wholly a number: one glued to text ("2000x7") is refused naming the item,
+// never read as far as it looks like one; one beyond a double is out of range.
 double numberItem(const TextFile& f, int item)
 {
-    const auto value = ParseNumber(f.items[static_cast<std::size_t>(item)]);
+    const QStringView text = f.items[static_cast<std::size_t>(item)];
+    const auto value = ParseNumber(text);
+    if (!value && IsNumberBeyondRange(text))
+        throw OutOfRangeError(itemName(item));
     if (!value)
         throw AppError(AppError::kTypeMismatch, Translate("The header's %1 is not a number.").arg(itemName(item)));
     return *value;
@@ -183,8 +188,7 @@ RunFacts applyTextHeader(Case& c, const TextFile& f, int counter, const ReadCont
     h[HdrDate] = GeneralDateText(d.TestDate);
     // One number wherever it goes: the sampling rate below, the case, the files and the database
     // all read this text, so it holds the item's value as every reader writes a feedrate.
-    h[HdrFeedrate] = FixedText(FeedrateValue(CheckedLeadingNumber(f.items[34], Translate("Feedrate")), Translate("Feedrate")),
-                               "#####0");
+    h[HdrFeedrate] = FixedText(FeedrateValue(numberItem(f, 34), Translate("Feedrate")), "#####0");
 
     facts.direction = DirectionOfCode(WholeInt64(numberItem(f, 38), itemName(38)));
 
@@ -542,13 +546,13 @@ ReadResult ReadDbbFiles(Case& c, const QString& firstFile, const ReadContext& ct
     QString name = firstFile;
     QStringList notes;
     while (!name.isEmpty()) {
-        // The files are one measurement: one refused refuses the whole read, told with its name
-        // when it is not the first.
+        // The files are one measurement: one refused refuses the whole read, told with its name,
+        // the first one's too.
         Case attempt = c;
         attempt.Header[HdrFilename] = name;
         ReadResult result = ReadDbbData(attempt, counter, ctx);
         if (!result.ok()) {
-            if (counter > 0 && result.kind != ReadResult::Kind::Cancelled && !result.message.startsWith(name))
+            if (result.kind != ReadResult::Kind::Cancelled && !result.message.startsWith(name))
                 result.message = name + "\r\n" + result.message;
             return result;
         }

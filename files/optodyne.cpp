@@ -109,6 +109,9 @@ public:
         return r;
     }
 
+    // The value read last ran up to the end of the file: no line end closed it.
+    bool endedUnclosed() const { return pos_ >= bytes_.size(); }
+
 private:
     const QByteArray& bytes_;
     qsizetype pos_;
@@ -176,7 +179,7 @@ struct Flags {
 
 // One turn of samples into points of radial deviation (mm) in readings row run; the points. A
 // flagged sample repeats the radius before it; flags counts them and names the file of one met
-// before any radius.
+// before any radius. A point larger than the bar is refused naming its place in the turn.
 int findSegment(const OptoData& d0, const OptoData& d1, int count0, int count1, int lap, CaseData& data,
                 double radius, int dir, int run, int limit, Flags& flags)
 {
@@ -206,7 +209,7 @@ int findSegment(const OptoData& d0, const OptoData& d1, int count0, int count1, 
             sum += r;
         }
         const int point = dir > 0 ? int(p) : int(m - 1 - p);
-        data.Readings(run, point) = sum / double(f) / kUnitsPerMm - radius;
+        data.Readings(run, point) = BarReading(sum / double(f) / kUnitsPerMm - radius, data.BallBarLength, run, p + 1);
     }
     return int(m);
 }
@@ -342,8 +345,23 @@ OptoData OptoReadData(const QByteArray& file, int n, double scale, int triggerIn
     const auto cut = [&k] {
         return ShortFileError(Translate("The file ends before record %1, the last its header announces.").arg(k[3]));
     };
-    for (std::size_t i = 0; i < std::size_t(kOptoPreSamples); ++i) {
+    // The abscissa grows along the recording. A last value with no line end after it may be a
+    // value cut short ("45.0625" cut to "4"): one that breaks the growth is such a cut. One that
+    // keeps it cannot be told from a whole value and is read.
+    std::optional<double> abscissa;
+    const auto nextRecord = [&] {
         const auto record = reader.record();
+        if (!record)
+            return record;
+        if (abscissa && reader.endedUnclosed() && !((*record)[2] > *abscissa))
+            throw ShortFileError(Translate("The file ends inside its last value, %1, which does not grow past the "
+                                           "abscissa %2 before it.")
+                                     .arg(QString::number((*record)[2]), QString::number(*abscissa)));
+        abscissa = (*record)[2];
+        return record;
+    };
+    for (std::size_t i = 0; i < std::size_t(kOptoPreSamples); ++i) {
+        const auto record = nextRecord();
         if (!record)
             throw cut();
         data.preValues[i] = roundedSample(((*record)[1] - start->startLevel) * scale);
@@ -356,7 +374,7 @@ OptoData OptoReadData(const QByteArray& file, int n, double scale, int triggerIn
     bool windowRead = false;
     bool announcedRead = false;
     while (!(windowRead && announcedRead)) {
-        const auto record = reader.record();
+        const auto record = nextRecord();
         if (!record) {
             if (!announcedRead || (triggerIndex != 0 && !windowRead))
                 throw cut();

@@ -392,7 +392,9 @@ void readRuns(Case& c, const RtbFile& f, const HeaderFacts& facts, const ReadCon
         const int64_t samples = WholeInt64(number(u"Data-count", countDefault, 0.0), QStringLiteral("Data-count"));
         if (samples < 1)
             throw FormatError(Translate("Run %1 has no points.").arg(run));
-        const Thinning t = ThinSamples(samples, ctx.maxPoints);
+        // The runs of a test are one sampling: every run thins by the header's factor, so that
+        // its points are as far apart as the others' and each is the mean of as many values.
+        const Thinning t{headerThinning.factor, samples / headerThinning.factor};
         CheckRunPoints(t.points, ctx.maxPoints, run);
         const int count = static_cast<int>(t.points);
         d.RunTargets[r] = static_cast<int16_t>(count);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace sarvo::test {
 namespace {
 
@@ -218,6 +220,27 @@ TEST_F(ContiSureTest, SevenRunsAtMostAFilesFirstInNameOrder)
     }
 }
 
+// A sample larger than the 100 mm bar is no reading: refused naming run and point. Those within
+// the bar read.
+TEST_F(ContiSureTest, SamplesLargerThanTheBarAreRefusedNamingRunAndPoint)
+{
+    files.files.insert(kHeader, header("1-1-20", 0, 360, 4));
+    for (const auto& [sample, shown] : {std::pair{std::numeric_limits<int32_t>::max(), "2147.48"}, {-100010000, "-100.01"}}) {
+        files.files.insert("/cs/ABCDEFGa.xy1", points(1, 4, {0, 0, sample, 0}));
+        c = Case{};
+        const ReadResult r = read();
+        EXPECT_EQ(r.location, files::kContiSureLocation);
+        EXPECT_EQ(r.message, QString("Point 3 of run 1 reads %1 mm, more than the bar's length of 100 mm; no bar gives "
+                                     "such a reading.")
+                                 .arg(shown));
+    }
+    files.files.insert("/cs/ABCDEFGa.xy1", points(1, 4, {0, 0, -99990000, 900000}));
+    c = Case{};
+    ASSERT_TRUE(read().ok());
+    EXPECT_DOUBLE_EQ(c.Data.Readings(1, 2), -99.99);
+    EXPECT_DOUBLE_EQ(c.Data.Readings(1, 3), 0.9);
+}
+
 TEST_F(ContiSureTest, DamagedSetsFailCleanly)
 {
     c.Header[HdrMachine] = "before";
@@ -235,12 +258,6 @@ TEST_F(ContiSureTest, DamagedSetsFailCleanly)
     for (const QByteArray& bad : {points(1, 0, {}), points(0, 4, ramp(4)), points(1, 5, ramp(4)), QByteArray("\1\0\0", 3),
                                   points(1, 8, QList<int32_t>(8, 2000000000))}) {
         files.files.insert("/cs/ABCDEFGa.xy1", bad);
-        if (bad.size() == 40) { // two huge samples in one point: the sum needs 64 bits, not a failure
-            ASSERT_TRUE(read().ok());
-            EXPECT_DOUBLE_EQ(c.Data.Readings(1, 3), 2000.0);
-            c = before;
-            continue;
-        }
         expectFailure(files::kContiSureLocation);
     }
     files.files.insert(kHeader, header("1-1-20", 0, 360, 4, "0"));

@@ -105,7 +105,7 @@ TEST_F(DbbReaderTest, CountsReadingsAndDatesNoFileHoldsAreRefusedOrTold)
     for (const auto& [bytes, location, message] : refused) {
         c = Case{};
         const ReadResult r = read(bytes);
-        EXPECT_EQ(std::tuple(r.location, r.message), std::tuple(QString(location), message));
+        EXPECT_EQ(std::tuple(r.location, r.message), std::tuple(QString(location), "/m/run.dbb\r\n" + message));
     }
     // Their nearest whole files: the count of all samples, a reading within the bar, a date text
     // that fills its room.
@@ -258,6 +258,15 @@ TEST_F(DbbReaderTest, TextFilesWithBadCountsAnglesOrNumbersAreRefused)
     // A feedrate beyond a double is out of range, not zero.
     TextDbb beyond{.feedrate = "1E400", .lengths = lengths(8)};
     EXPECT_EQ(read(MakeTextDbb(beyond)).number, AppError::kOverflow);
+    // A number glued to text is no number, the feedrate's as the radius's, never read as far as
+    // it looks like one.
+    for (const auto& [glued, item] : {std::pair{TextDbb{.feedrate = "2000x7"}, 34}, {TextDbb{.radius = "150x7"}, 58}}) {
+        TextDbb text = glued;
+        text.lengths = lengths(8);
+        c = Case{};
+        const ReadResult r = read(MakeTextDbb(text));
+        EXPECT_EQ(r.message, QString("/m/run.dbb\r\nThe header's item %1 is not a number.").arg(item));
+    }
     // The origin is a length either way, kept as written.
     for (const auto& [origin, kept] : {std::pair{"nan", false}, {"1e300", false}, {"-250.5", true}, {"", true},
                                          {"(null)", true}}) {
@@ -287,7 +296,7 @@ TEST_F(DbbReaderTest, EveryCutCopyIsRefusedNamingItsLineOrReadsAsTheWholeFile)
     EXPECT_GT(refused, 20);
     c = Case{};
     EXPECT_EQ(read(whole.left(whole.lastIndexOf('\t'))).message,
-              "Line 18 in run 1 is no whole sample, a length, a tab and a second number: \"150.0007\".");
+              "/m/run.dbb\r\nLine 18 in run 1 is no whole sample, a length, a tab and a second number: \"150.0007\".");
 }
 
 TEST_F(DbbReaderTest, BinaryFilesShortOrWithoutSamplesAreRefused)
@@ -398,17 +407,22 @@ TEST_F(DbbMeasurementTest, AnUnknownPlaneKeepsThePlaneOfTheMeasurementNotOfTheLa
     EXPECT_EQ(c.Header[HdrPlane], "yz");
 }
 
-// A set is one measurement: a later file refused, missing or cut short (text or binary) refuses
-// the whole read, naming that file, and the case before it stays open. The whole sets read.
+// A set is one measurement: a file refused, missing or cut short (text or binary) refuses the
+// whole read, naming that file, the first as a later one, and the case before it stays open. The
+// whole sets read.
 TEST_F(DbbMeasurementTest, AFailedFileOfASetRefusesTheWholeReadAndTheOpenCaseStays)
 {
-    files.files.insert("/m/1.dbb", "garbage");
-    EXPECT_FALSE(readSet({}).ok());
-    EXPECT_TRUE(asked.isEmpty());
-
     addFile("/m/1.dbb", 100);
     addFile("/m/2.dbb", 100, 2);
     const QByteArray text = files.files.value("/m/2.dbb");
+    for (const QByteArray& first : {QByteArray("garbage"), QByteArray(""), text.left(text.size() - 5)}) {
+        files.files.insert("/m/1.dbb", first);
+        const ReadResult r = readSet({"/m/2.dbb"});
+        EXPECT_TRUE(r.message.startsWith("/m/1.dbb\r\n")) << r.message.toStdString();
+        EXPECT_TRUE(asked.isEmpty());
+    }
+
+    addFile("/m/1.dbb", 100);
     const QByteArray binary = MakeBinaryDbb(BinaryDbb{.prefix = "b", .samples = QList<double>(100, 12.5)});
     const std::pair<QString, QByteArray> seconds[] = {
         {"/m/missing.dbb", {}},

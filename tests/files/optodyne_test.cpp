@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace sarvo::test {
 namespace {
@@ -406,6 +407,15 @@ TEST_F(OptodyneTest, EveryCutCopyIsRefusedNamingItsFileOrImportsAsTheWholeFile)
         c = Case{};
         ASSERT_TRUE(read(form).ok());
         EXPECT_TRUE(SameRead(c, expected));
+        // The last abscissa, "1.190", cut inside: to "1.1" it breaks the growth and is a cut; to
+        // "1.19" it keeps it and reads.
+        files.files.insert(name, whole.left(whole.size() - 4));
+        EXPECT_EQ(read(form).message, name + "\r\nThe file ends inside its last value, 1.1, which does not grow past the "
+                                             "abscissa 1.18 before it.");
+        files.files.insert(name, whole.left(whole.size() - 3));
+        c = Case{};
+        ASSERT_TRUE(read(form).ok());
+        EXPECT_TRUE(SameRead(c, expected));
         files.files.insert(name, whole);
         EXPECT_GT(refused, 700);
     }
@@ -415,6 +425,24 @@ TEST_F(OptodyneTest, EveryCutCopyIsRefusedNamingItsFileOrImportsAsTheWholeFile)
     c = Case{};
     ASSERT_TRUE(read(form).ok());
     EXPECT_TRUE(SameRead(c, expected));
+}
+
+// The header's radius is the bar's length: a point farther from it than that is no reading,
+// refused naming run and point; one just within it reads.
+TEST_F(OptodyneTest, APointLargerThanTheBarIsRefusedNamingRunAndPoint)
+{
+    for (const auto& [headerRadius, refused] : {std::pair{3.0, "Point 1 of run 1 reads 97"}, {49.99, "Point 1 of run 1 reads 50.01"},
+                                                 {50.01, ""}, {99.5, ""}}) {
+        Circle circle;
+        circle.perTurn = 60;
+        circle.turns = 2;
+        circle.headerRadius = headerRadius;
+        addPair("a", circle, 1);
+        c = Case{};
+        const ReadResult r = read("/o/ a0.2d2 a1.2d2");
+        EXPECT_EQ(r.ok(), QString(refused).isEmpty()) << headerRadius;
+        EXPECT_EQ(r.message.left(qsizetype(std::strlen(refused))), refused);
+    }
 }
 
 // A date that cannot be read is now, told once naming the file; never a day made up of its parts.

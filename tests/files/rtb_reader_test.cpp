@@ -87,14 +87,25 @@ TEST_F(RtbReaderTest, ThinningAveragesConsecutiveSamplesAndGivesTheHeaderTheCoun
     EXPECT_EQ(listed.Header[HdrSampling], "7.9577");
 }
 
-TEST_F(RtbReaderTest, ARunLongerThanItsHeaderSaysStaysWithinTheLimit)
+// The runs of a test are one sampling: all thin by the factor of the header's Max Targets, a run
+// too long for it refused.
+TEST_F(RtbReaderTest, EveryRunThinsByTheHeadersFactor)
 {
-    // The header announces 360, the run brings 1800: the run's own count sets its thinning.
-    ASSERT_TRUE(read(MakeRtb({{"Max Targets", "360"}}, {{1, RampValues(1800, 0.00001)}, {-1, RampValues(360)}}), 500).ok());
-    EXPECT_EQ(c.Data.RunTargets[1], 450);
-    EXPECT_EQ(c.Data.RunTargets[2], 360);
-    EXPECT_EQ(c.Data.MaxTargets, 450); // the largest run
-    EXPECT_EQ(c.Data.AngleStep, 360.0 / 450.0);
+    // 5000 with 2500 points allowed: f = 3 for runs of 4999 and 5001 values alike.
+    const QList<RtbRun> runs = {{1, RampValues(4999, 0.00001)}, {1, RampValues(5001, 0.00001)}};
+    ASSERT_TRUE(read(MakeRtb({{"Max Targets", "5000"}}, runs)).ok());
+    EXPECT_EQ(std::pair(c.Data.RunTargets[1], c.Data.RunTargets[2]), std::pair(int16_t(1666), int16_t(1667)));
+    EXPECT_DOUBLE_EQ(c.Data.Readings(1, 0), 0.00002);
+    EXPECT_DOUBLE_EQ(c.Data.Readings(1, 1665), 0.04997);
+    EXPECT_DOUBLE_EQ(c.Data.Readings(2, 1666), 0.05);
+    EXPECT_EQ(c.Data.MaxTargets, 1667); // the longest run, so no run reaches past the arc
+    EXPECT_EQ(c.Data.AngleStep, 360.0 / 1667.0);
+
+    // The header announces 360 and keeps every value: a run of 1800 cannot hold them in 500.
+    c = Case{};
+    const ReadResult r = read(MakeRtb({{"Max Targets", "360"}}, {{1, RampValues(1800, 0.00001)}, {-1, RampValues(360)}}), 500);
+    EXPECT_EQ(r.location, files::kRtbLocation);
+    EXPECT_EQ(r.message, "Run 1 has more points than a run can hold.");
 }
 
 TEST_F(RtbReaderTest, DirectionsAreStoredAsPlusOrMinusOne)
@@ -385,8 +396,9 @@ TEST_F(RtbReaderTest, CountsAndReadingsNoFileHoldsAreRefusedAndTheNearestWholeFi
     lastShort.replace(whole.indexOf("Data-count: 360", second), 15, "Data-count: 36");
     QStringList huge = RampValues(8);
     huge[3] = "12345678901234567890";
-    QStringList nearBar = RampValues(8);
+    QStringList nearBar = RampValues(8), pastBar = RampValues(8);
     nearBar[3] = "-149.99";
+    pastBar[3] = "150.01";
     QByteArray cutValue = MakeRtb({}, {{1, RampValues(8)}});
     cutValue = cutValue.left(cutValue.indexOf("7  0.00800") + 7); // "7  0.00", no line end
     const std::pair<QByteArray, QString> refused[] = {
@@ -394,6 +406,8 @@ TEST_F(RtbReaderTest, CountsAndReadingsNoFileHoldsAreRefusedAndTheNearestWholeFi
         {lastShort, "Run 2 holds more points than its count of 36: line 430 is one more: \"36  0.00037\"."},
         {MakeRtb({}, {{1, huge}}), "Point 4 of run 1 reads 1.23457e+19 mm, more than the bar's length of 150 mm; no bar "
                                    "gives such a reading."},
+        {MakeRtb({}, {{1, pastBar}}), "Point 4 of run 1 reads 150.01 mm, more than the bar's length of 150 mm; no bar "
+                                      "gives such a reading."},
         {cutValue, "The file ends inside line 37 of run 1, before its line end: \"7  0.00\"."},
     };
     for (const auto& [bytes, message] : refused) {
