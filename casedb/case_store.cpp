@@ -125,8 +125,8 @@ AppError damagedCatalogue(const QString& path)
                                                      .arg(QDir::toNativeSeparators(path)));
 }
 
-// What is said of a journal or log that is not the file's own, by the names of both files.
-QString notOwnText(const QString& leftover, const QString& path, const char* what)
+// What is said of a journal or log lying beside the case database, by the names of both files.
+QString besideText(const QString& leftover, const QString& path, const char* what)
 {
     return Translate(QString::fromLatin1(what)).arg(QDir::toNativeSeparators(leftover), QDir::toNativeSeparators(path));
 }
@@ -298,11 +298,11 @@ void CaseStore::settleLeftovers(const QString& path)
         for (const QString& from : moving) {
             const QString to = freeName(from, QStringLiteral("foreign"));
             if (!QFile::rename(from, to))
-                throw AppError::database(kDatabaseReadOnly, notOwnText(leftover, path, kNotSetAside));
+                throw AppError::database(kDatabaseReadOnly, besideText(leftover, path, kNotSetAside));
             if (aside.isEmpty())
                 aside = to;
         }
-        tell(notOwnText(leftover, path, kSetAside).arg(QDir::toNativeSeparators(aside)));
+        tell(besideText(leftover, path, kSetAside).arg(QDir::toNativeSeparators(aside)));
     };
     // The log first, with its index: a journal is judged on the file alone.
     const auto header = engine::ReadFileHeader(path);
@@ -320,13 +320,13 @@ void CaseStore::settleLeftovers(const QString& path)
         setAside(journal, {journal});
         break;
     case JournalVerdict::CutShort:
-        tell(notOwnText(journal, path, kUndone));
+        tell(besideText(journal, path, kUndone));
         break;
     case JournalVerdict::CutShortUnsound: {
         const QString kept = freeName(path, QStringLiteral("cut-short"));
         if (!QFile::copy(path, kept))
             throw AppError::standard(AppError::kPathFileAccess, QDir::toNativeSeparators(kept));
-        tell(notOwnText(journal, path, kUndoneKept).arg(QDir::toNativeSeparators(kept)));
+        tell(besideText(journal, path, kUndoneKept).arg(QDir::toNativeSeparators(kept)));
         break;
     }
     case JournalVerdict::OwnSave:
@@ -365,11 +365,11 @@ void CaseStore::openView(const QString& path)
                         : RolledBack(journal) ? engine::CopyWith::Journal
                                               : engine::CopyWith::Nothing);
     if (withLog && !logMode)
-        tell(notOwnText(engine::LogPath(path), path, kReadWithout));
+        tell(besideText(engine::LogPath(path), path, kReadWithout));
     if (journal == JournalVerdict::NotOwn)
-        tell(notOwnText(engine::JournalPath(path), path, kReadWithout));
+        tell(besideText(engine::JournalPath(path), path, kReadWithout));
     else if (journal == JournalVerdict::CutShort || journal == JournalVerdict::CutShortUnsound)
-        tell(notOwnText(engine::JournalPath(path), path, kReadUndone));
+        tell(besideText(engine::JournalPath(path), path, kReadUndone));
     connect(path, copy, true);
     copy_ = std::move(scratch);
 }

@@ -43,7 +43,8 @@ public:
 
     // A write transaction for the lifetime of the object: rolled back unless committed, so that a
     // failure anywhere leaves the file as it was. Refused at once on a read-only store. The
-    // program's record of the write lies beside the file from the write lock to the end.
+    // program's record of the write lies beside the file from the write lock to the end; when it
+    // cannot be written, the transaction ends before anything is written.
     class WriteTransaction {
     public:
         explicit WriteTransaction(const CaseStore& store);
