@@ -4,6 +4,7 @@
 #include "casedb/case_columns.h"
 #include "casedb/sql_engine.h"
 #include "casedb/sql_error.h"
+#include "casedb/journal_owner.h"
 #include "casedb/write_record.h"
 #include "core/language_db.h"
 
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -123,47 +125,8 @@ AppError damagedCatalogue(const QString& path)
                                                      .arg(QDir::toNativeSeparators(path)));
 }
 
-void copyFile(const QString& from, const QString& to, bool leftover = false)
-{
-    QFile::remove(to);
-    if (!QFile::copy(from, to)) {
-        // A journal that its writer removed at its commit meanwhile is none to apply.
-        if (leftover && !QFileInfo::exists(from))
-            return;
-        throw AppError::standard(AppError::kPathFileAccess, QDir::toNativeSeparators(to));
-    }
-    // The copy is the engine's to write, whatever the permissions of the user's file.
-    QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
-}
-
-// The file alone, or with its journal, copied to `copy`, and the journal rolled back there, the
-// user's files only read. The file first: a page that a writer puts into it has its old content
-// in the journal before.
-void copyCaseFile(const QString& path, const QString& copy, bool withJournal, const QString& connection)
-{
-    for (const QString& other : {engine::JournalPath(copy), engine::LogPath(copy), engine::LogIndexPath(copy)})
-        QFile::remove(other);
-    copyFile(path, copy);
-    if (!withJournal)
-        return;
-    copyFile(engine::JournalPath(path), engine::JournalPath(copy), true);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(engine::DriverName(), connection);
-        db.setDatabaseName(copy);
-        // The first read rolls the journal back; a file it cannot read is told by the view's own opening.
-        if (db.open()) {
-            try {
-                engine::ListTables(db);
-            } catch (const AppError&) {
-            }
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
-}
-
-// What is said of a journal or log that is not the file's own, by the names of both files.
-QString notOwnText(const QString& leftover, const QString& path, const char* what)
+// What is said of a journal or log lying beside the case database, by the names of both files.
+QString besideText(const QString& leftover, const QString& path, const char* what)
 {
     return Translate(QString::fromLatin1(what)).arg(QDir::toNativeSeparators(leftover), QDir::toNativeSeparators(path));
 }
@@ -175,6 +138,38 @@ constexpr char kNotSetAside[] = "The file %1 lying beside the case database %2 i
 constexpr char kReadWithout[] = "The file %1 lying beside the case database %2 is not that database's own journal or "
                                 "log: the cases are shown without it and nothing was changed; the next opening for "
                                 "writing sets it aside.";
+constexpr char kUndone[] = "The file %1 lying beside the case database %2 is the journal of a write on that database "
+                           "cut short: the write was undone.";
+constexpr char kUndoneKept[] = "The file %1 lying beside the case database %2 is the journal of a write on that "
+                               "database cut short, which the database does not read soundly without: the write was "
+                               "undone, and the database as it stood was kept as %3.";
+constexpr char kReadUndone[] = "The file %1 lying beside the case database %2 is the journal of a write on that "
+                               "database cut short: the cases are shown as they were before that write and nothing "
+                               "was changed; the next opening for writing undoes it.";
+
+QString timeStamp()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+}
+
+// A name beside `file` that no file has yet.
+QString freeName(const QString& file, const QString& tag)
+{
+    const QString stem = file + u'.' + tag + u'-' + timeStamp();
+    QString name = stem;
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = stem + u'-' + QString::number(n);
+    return name;
+}
+
+// A random identity, never 0, which stands for none.
+quint32 newIdentity()
+{
+    quint32 identity = 0;
+    while (identity == 0)
+        identity = QRandomGenerator::system()->generate();
+    return identity;
+}
 
 } // namespace
 
@@ -209,9 +204,15 @@ void CaseStore::WriteTransaction::begin(QSqlDatabase db, const QString& path)
     db_ = std::move(db);
     path_ = path;
     exec(db_, engine::BeginWriteStatement());
+    // Under the write lock, before any page changes. A write without its record does not begin:
+    // its transaction ends, so that neither later writes nor other programs find it open.
+    try {
+        record_.begin(db_, path_);
+    } catch (...) {
+        QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
     active_ = true;
-    // Under the write lock, before any page changes.
-    record_.begin(db_, path_);
 }
 
 CaseStore::WriteTransaction::~WriteTransaction()
@@ -245,7 +246,20 @@ CaseStore::~CaseStore()
 void CaseStore::open(const QString& path, const OpenOptions& options)
 {
     close();
-    const QString absolute = QFileInfo(path).absoluteFilePath();
+    try {
+        openFile(QFileInfo(path).absoluteFilePath(), options);
+    } catch (const AppError& failure) {
+        // What was set aside or undone is told also when the file could not be opened after it.
+        const std::optional<AppError> told = notice_;
+        close();
+        if (!told)
+            throw;
+        throw AppError(failure.number(), failure.description() + u' ' + told->description());
+    }
+}
+
+void CaseStore::openFile(const QString& absolute, const OpenOptions& options)
+{
     if (!QFileInfo::exists(absolute)) {
         if (options.readOnly || !options.createWhenMissing)
             throw AppError::fileNotFound(QDir::toNativeSeparators(absolute));
@@ -253,7 +267,7 @@ void CaseStore::open(const QString& path, const OpenOptions& options)
     }
     if (!options.readOnly && FileAllowsWriting(absolute)) {
         try {
-            setAsideForeignLeftovers(absolute);
+            settleLeftovers(absolute);
             connect(absolute, absolute, false);
             return;
         } catch (const AppError&) {
@@ -266,48 +280,71 @@ void CaseStore::open(const QString& path, const OpenOptions& options)
     openView(absolute);
 }
 
-// Before a writer's first read: a journal or log the engine would apply that is not the file's
-// own is set aside under a name of its own, and the file is opened as it stands. The program
-// writes in rollback mode, so no log is ever its own; a hot journal is its own only when the
-// file's header and the program's record of the write agree with it. The engine rolls that one
-// back at the first read, whatever else of the file is damaged.
-void CaseStore::setAsideForeignLeftovers(const QString& path)
+void CaseStore::tell(const QString& text)
 {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QStringList told;
+    notice_ = AppError::database(kNotACaseDatabase, notice_ ? notice_->description() + u' ' + text : text);
+}
+
+// Before a writer's first read. A log beside a file in write-ahead mode is that file's log, which
+// the engine checks as it reads it; beside a file in rollback mode no log is the file's own. A
+// program that has the log open has the file in write-ahead mode, so a log in use is never moved.
+// A hot journal is judged (see JudgeJournal): the engine rolls back one of a write on this file
+// at the first read, whatever else of the file is damaged. Anything else is set aside under a
+// name of its own, and the file is opened as it stands.
+void CaseStore::settleLeftovers(const QString& path)
+{
     const auto setAside = [&](const QString& leftover, const QStringList& moving) {
         QString aside;
         for (const QString& from : moving) {
-            QString to = from + ".foreign-" + stamp;
-            for (int n = 2; QFileInfo::exists(to); ++n)
-                to = from + ".foreign-" + stamp + "-" + QString::number(n);
+            const QString to = freeName(from, QStringLiteral("foreign"));
             if (!QFile::rename(from, to))
-                throw AppError::database(kDatabaseReadOnly, notOwnText(leftover, path, kNotSetAside));
+                throw AppError::database(kDatabaseReadOnly, besideText(leftover, path, kNotSetAside));
             if (aside.isEmpty())
                 aside = to;
         }
-        told << notOwnText(leftover, path, kSetAside).arg(QDir::toNativeSeparators(aside));
+        tell(besideText(leftover, path, kSetAside).arg(QDir::toNativeSeparators(aside)));
     };
     // The log first, with its index: a journal is judged on the file alone.
-    if (QFileInfo(engine::LogPath(path)).size() > 0) {
+    const auto header = engine::ReadFileHeader(path);
+    if (QFileInfo(engine::LogPath(path)).size() > 0 && !(header && header->logMode)) {
         QStringList moving{engine::LogPath(path)};
         if (QFileInfo::exists(engine::LogIndexPath(path)))
             moving << engine::LogIndexPath(path);
         setAside(engine::LogPath(path), moving);
     }
-    if (engine::JournalIsHot(path) && OwnerOfJournal(path) == JournalOwner::Foreign)
-        setAside(engine::JournalPath(path), {engine::JournalPath(path)});
-    if (!told.isEmpty())
-        notice_ = AppError::database(kNotACaseDatabase, told.join(u' '));
+    if (!engine::JournalIsHot(path))
+        return;
+    const QString journal = engine::JournalPath(path);
+    switch (JudgeJournal(path)) {
+    case JournalVerdict::NotOwn:
+        setAside(journal, {journal});
+        break;
+    case JournalVerdict::CutShort:
+        tell(besideText(journal, path, kUndone));
+        break;
+    case JournalVerdict::CutShortUnsound: {
+        const QString kept = freeName(path, QStringLiteral("cut-short"));
+        if (!QFile::copy(path, kept))
+            throw AppError::standard(AppError::kPathFileAccess, QDir::toNativeSeparators(kept));
+        tell(besideText(journal, path, kUndoneKept).arg(QDir::toNativeSeparators(kept)));
+        break;
+    }
+    case JournalVerdict::OwnSave:
+    case JournalVerdict::None:
+        break;
+    }
 }
 
-// A read-only connection. A journal to roll back is never rolled back in the user's file: a copy
-// takes it when it is the file's own, and the view reads the copy; another file's journal or log
-// is left out of the copy and said.
+// A read-only connection. A journal or log to apply is never applied in the user's file: a copy
+// takes the journal of a write on the file, rolled back, or the log of a file in write-ahead
+// mode, and the view reads the copy; another file's journal or log is left out of the copy and
+// said.
 void CaseStore::openView(const QString& path)
 {
+    const auto header = engine::ReadFileHeader(path);
+    const bool logMode = header && header->logMode;
     const bool withLog = QFileInfo(engine::LogPath(path)).size() > 0;
-    if (!withLog) {
+    if (!withLog && !logMode) {
         try {
             connect(path, path, true);
             return;
@@ -317,20 +354,22 @@ void CaseStore::openView(const QString& path)
                 throw;
         }
     }
-    const JournalOwner journal =
-        QFileInfo(engine::JournalPath(path)).size() > 0 ? OwnerOfJournal(path) : JournalOwner::Nobody;
+    const JournalVerdict journal =
+        QFileInfo(engine::JournalPath(path)).size() > 0 ? JudgeJournal(path) : JournalVerdict::None;
     auto scratch = std::make_unique<QTemporaryDir>();
     if (!scratch->isValid())
         throw AppError::standard(AppError::kPathFileAccess, QDir::toNativeSeparators(scratch->path()));
     const QString copy = scratch->filePath(QFileInfo(path).fileName());
-    copyCaseFile(path, copy, journal == JournalOwner::Own, connection_ + "-copy");
-    QStringList told;
-    if (withLog)
-        told << notOwnText(engine::LogPath(path), path, kReadWithout);
-    if (journal == JournalOwner::Foreign)
-        told << notOwnText(engine::JournalPath(path), path, kReadWithout);
-    if (!told.isEmpty())
-        notice_ = AppError::database(kNotACaseDatabase, told.join(u' '));
+    engine::CopyApplied(path, copy,
+                        logMode         ? engine::CopyWith::Log
+                        : RolledBack(journal) ? engine::CopyWith::Journal
+                                              : engine::CopyWith::Nothing);
+    if (withLog && !logMode)
+        tell(besideText(engine::LogPath(path), path, kReadWithout));
+    if (journal == JournalVerdict::NotOwn)
+        tell(besideText(engine::JournalPath(path), path, kReadWithout));
+    else if (journal == JournalVerdict::CutShort || journal == JournalVerdict::CutShortUnsound)
+        tell(besideText(engine::JournalPath(path), path, kReadUndone));
     connect(path, copy, true);
     copy_ = std::move(scratch);
 }
@@ -382,6 +421,8 @@ void CaseStore::connect(const QString& path, const QString& file, bool readOnly)
                 }
                 if (!findName(tables, QString::fromLatin1(tbl::Measure)))
                     throw AppError::database(kNotACaseDatabase, "Not a case database: " + QDir::toNativeSeparators(path));
+                if (!readOnly)
+                    settleWriting(db, path);
             } catch (...) {
                 failure = withFileName(AppError::fromException(std::current_exception()), path);
             }
@@ -395,6 +436,26 @@ void CaseStore::connect(const QString& path, const QString& file, bool readOnly)
     }
     path_ = path;
     readOnly_ = readOnly;
+}
+
+// The program writes in rollback mode, so that its records name its journals: a file that
+// another tool left in write-ahead mode returns to it, its log written into it first. While
+// another program has the log open the switch fails at once, and the file stays as it is. Then a
+// file without an identity gets one, so that every later journal of it names it.
+void CaseStore::settleWriting(QSqlDatabase& db, const QString& path)
+{
+    QSqlQuery(db).exec(engine::RollbackModeStatement());
+    const auto header = engine::ReadFileHeader(db);
+    if (!header || header->identity != 0)
+        return;
+    // Without one the program's records still name its own writes: a failure here (a full disk,
+    // another program's lock) is left to the next write to meet and report.
+    try {
+        WriteTransaction transaction(db, path);
+        exec(db, engine::IdentityStatement(newIdentity()));
+        transaction.commit();
+    } catch (const AppError&) {
+    }
 }
 
 void CaseStore::close()

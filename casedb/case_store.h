@@ -43,7 +43,8 @@ public:
 
     // A write transaction for the lifetime of the object: rolled back unless committed, so that a
     // failure anywhere leaves the file as it was. Refused at once on a read-only store. The
-    // program's record of the write lies beside the file from the write lock to the end.
+    // program's record of the write lies beside the file from the write lock to the end; when it
+    // cannot be written, the transaction ends before anything is written.
     class WriteTransaction {
     public:
         explicit WriteTransaction(const CaseStore& store);
@@ -72,8 +73,10 @@ public:
     // missing file is created first (unless the options say otherwise). Raises AppError when the
     // file cannot be opened even read-only or holds no case database; the store is then closed.
     // A journal or write-ahead log beside the file is applied only when it is the file's own (see
-    // OwnerOfJournal): a writer sets any other aside, and a read-only store never writes the file,
-    // reading a copy with the own journal rolled back, or without another file's.
+    // JudgeJournal; a log is the own of a file in write-ahead mode): a writer sets any other
+    // aside, and a read-only store never writes the file, reading a copy with the own journal
+    // rolled back or the own log applied, and without another file's. A writer leaves the file in
+    // rollback mode, and gives a file without an identity one.
     void open(const QString& path, const OpenOptions& options);
     void open(const QString& path) { open(path, OpenOptions{}); }
     void close();
@@ -81,7 +84,8 @@ public:
     bool isOpen() const;
     bool isReadOnly() const { return readOnly_; }
     // What the last opening did or left that the user must hear of: a journal or log of another
-    // file set aside, or read around. Reported under "openDB ".
+    // file set aside or read around, a write cut short undone. Reported under "openDB "; a failed
+    // opening says it in its error.
     const std::optional<AppError>& openingNotice() const { return notice_; }
     // The error of a caught exception, for a handler: a failure the engine reports (a damaged or
     // read-only file) names the file.
@@ -113,8 +117,12 @@ public:
 private:
     // Opens `file` for the case database at `path` (a copy of it for some read-only stores).
     void connect(const QString& path, const QString& file, bool readOnly);
-    void setAsideForeignLeftovers(const QString& path);
+    void openFile(const QString& absolute, const OpenOptions& options);
+    void settleLeftovers(const QString& path);
+    static void settleWriting(QSqlDatabase& db, const QString& path);
     void openView(const QString& path);
+    // Adds to what the opening tells.
+    void tell(const QString& text);
     static void buildIntoEmptyFile(QSqlDatabase& db, const QString& path);
 
     QString connection_;

@@ -2,6 +2,7 @@
 
 #include "casedb/sql_error.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -169,9 +170,7 @@ QStringList SessionStatements(bool readOnly)
     if (readOnly)
         statements << QStringLiteral("PRAGMA query_only = 1");
     else
-        statements << QStringLiteral("PRAGMA synchronous = FULL") // a commit survives a power cut
-                   // The program writes in rollback mode only: its write records name rollback journals.
-                   << QStringLiteral("PRAGMA journal_mode = DELETE");
+        statements << QStringLiteral("PRAGMA synchronous = FULL"); // a commit survives a power cut
     return statements;
 }
 
@@ -238,7 +237,13 @@ std::optional<FileHeader> headerOf(const QByteArray& header, qint64 size)
     const quint32 pageSize = (quint32(b[16]) << 8) | b[17];
     facts.pageSize = pageSize == 1 ? 65536 : pageSize;
     facts.changeCounter = bigEndian32(header.constData() + 24);
+    facts.identity = bigEndian32(header.constData() + 68);
+    // The size in pages holds only when written by the commit that wrote the counter.
+    const quint32 pages = bigEndian32(header.constData() + 28);
+    if (pages != 0 && bigEndian32(header.constData() + 92) == facts.changeCounter)
+        facts.pages = pages;
     facts.rollbackMode = b[18] == 1 && b[19] == 1;
+    facts.logMode = b[18] == 2 && b[19] == 2;
     facts.size = size;
     return facts;
 }
@@ -306,12 +311,101 @@ JournalFacts ReadJournal(const QString& journalPath)
                 sum += quint32(static_cast<unsigned char>(page[k]));
             if (sum != bigEndian32(page + facts.pageSize))
                 return facts; // the play-back ends here
-            if (bigEndian32(journal.constData() + at) == 1 && !facts.pageOneCounter)
-                facts.pageOneCounter = bigEndian32(page + 24);
+            if (bigEndian32(journal.constData() + at) == 1 && !facts.pageOne)
+                facts.pageOne = JournalFacts::PageOne{bigEndian32(page + 24), bigEndian32(page + 68)};
         }
         segment = (at + sector - 1) / sector * sector;
     }
     return facts;
+}
+
+QString IdentityStatement(quint32 identity)
+{
+    // Stored as a signed 32-bit number.
+    return QStringLiteral("PRAGMA application_id = %1").arg(qint32(identity));
+}
+
+QString RollbackModeStatement()
+{
+    return QStringLiteral("PRAGMA journal_mode = DELETE");
+}
+
+namespace {
+
+// A connection of the engine's own on a file of the program's making (a copy), apart from Qt's.
+class OwnConnection {
+public:
+    explicit OwnConnection(const QString& file)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close(db_);
+            db_ = nullptr;
+        }
+    }
+    ~OwnConnection() { sqlite3_close(db_); }
+    OwnConnection(const OwnConnection&) = delete;
+    OwnConnection& operator=(const OwnConnection&) = delete;
+
+    // The first column of the statement's first row; nullopt on a failure.
+    std::optional<QByteArray> first(const char* sql) const
+    {
+        sqlite3_stmt* statement = nullptr;
+        if (!db_ || sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(statement);
+            return std::nullopt;
+        }
+        std::optional<QByteArray> value;
+        const int rc = sqlite3_step(statement);
+        if (rc == SQLITE_ROW)
+            value = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        else if (rc == SQLITE_DONE)
+            value = QByteArray();
+        sqlite3_finalize(statement);
+        return value;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+void copyFile(const QString& from, const QString& to, bool leftover)
+{
+    QFile::remove(to);
+    if (!QFile::copy(from, to)) {
+        // A journal or log that its writer removed meanwhile is none to apply.
+        if (leftover && !QFileInfo::exists(from))
+            return;
+        throw AppError::standard(AppError::kPathFileAccess, QDir::toNativeSeparators(to));
+    }
+    // The copy is the engine's to write, whatever the permissions of the user's file.
+    QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+} // namespace
+
+// The file first: a page that a writer puts into it has its old content in the journal before.
+void CopyApplied(const QString& path, const QString& copy, CopyWith with)
+{
+    for (const QString& other : {JournalPath(copy), LogPath(copy), LogIndexPath(copy)})
+        QFile::remove(other);
+    copyFile(path, copy, false);
+    if (with == CopyWith::Nothing)
+        return;
+    if (with == CopyWith::Journal)
+        copyFile(JournalPath(path), JournalPath(copy), true);
+    else
+        copyFile(LogPath(path), LogPath(copy), true);
+    const OwnConnection db(copy);
+    // The first read rolls the journal back or reads the log; a file it cannot read is told by the
+    // reader's own opening.
+    db.first("SELECT count(*) FROM sqlite_master");
+    if (with == CopyWith::Log)
+        db.first(RollbackModeStatement().toLatin1().constData());
+}
+
+bool PassesIntegrityCheck(const QString& file)
+{
+    return OwnConnection(file).first("PRAGMA integrity_check") == QByteArray("ok");
 }
 
 bool JournalIsHot(const QString& path)

@@ -20,7 +20,8 @@ QString DriverName();
 // Options for QSqlDatabase::setConnectOptions.
 QString ConnectOptions(bool readOnly);
 
-// Statements run once on every new connection, before anything else.
+// Statements run once on every new connection, before anything else (a writer returns the file
+// to rollback mode apart, see RollbackModeStatement).
 QStringList SessionStatements(bool readOnly);
 
 // The tables and the indexes that the database holds. Reading the catalogue is the first real
@@ -39,12 +40,17 @@ QString LogPath(const QString& path);
 QString LogIndexPath(const QString& path);
 
 // What the header of the file's first page says: page size, change counter (one up at every
-// commit of a file in rollback mode) and whether the file is written in rollback mode, as the
-// program writes it. nullopt when the file does not start with the engine's header.
+// commit of a file in rollback mode), the file's identity (the application id, 0 until the
+// program gives it one), its size in pages where the header vouches for it, and whether the file
+// is written in rollback mode, as the program writes it, or with a write-ahead log. nullopt when
+// the file does not start with the engine's header.
 struct FileHeader {
     quint32 pageSize = 0;
     quint32 changeCounter = 0;
+    quint32 identity = 0;
+    std::optional<quint32> pages;
     bool rollbackMode = false;
+    bool logMode = false;
     qint64 size = 0; // of the whole file, in bytes
 };
 std::optional<FileHeader> ReadFileHeader(const QString& path);
@@ -54,14 +60,37 @@ std::optional<FileHeader> ReadFileHeader(const QSqlDatabase& db);
 
 // What a rollback journal says of the file it was taken of. The engine plays a journal back only
 // when it starts with its magic; then it cuts the file to the pages it had and puts back every
-// page image up to the first whose checksum fails.
+// page image up to the first whose checksum fails. The first page's image, held whenever the
+// write changed that page, names the file it came from.
 struct JournalFacts {
+    struct PageOne {
+        quint32 changeCounter = 0;
+        quint32 identity = 0;
+    };
     bool playedBack = false;
     quint32 pageSize = 0;
-    quint32 originalPages = 0;              // the file's size in pages when the write began
-    std::optional<quint32> pageOneCounter;  // the change counter of the first page's image, if held
+    quint32 originalPages = 0;   // the file's size in pages when the write began
+    std::optional<PageOne> pageOne; // from the first page's image, if played back
 };
 JournalFacts ReadJournal(const QString& journalPath);
+
+// The statement that gives the file its identity.
+QString IdentityStatement(quint32 identity);
+
+// The statement that returns a file to rollback mode, writing its log into it first. It fails
+// while another program has the log open.
+QString RollbackModeStatement();
+
+// What a copy of the file is made with: the file alone, with its journal rolled back, or with its
+// log written into it.
+enum class CopyWith { Nothing, Journal, Log };
+// Copies the file to `copy` and lets the engine apply the journal or log there; the user's files
+// are only read. A copy made with its log is in rollback mode. Raises AppError when the copy
+// cannot be made.
+void CopyApplied(const QString& path, const QString& copy, CopyWith with);
+
+// Whether the engine's integrity check passes on the file, which it may write (a copy).
+bool PassesIntegrityCheck(const QString& file);
 
 // Whether a read of the file would first have to roll back the journal beside it: one that no
 // writer holds any more.

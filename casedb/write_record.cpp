@@ -35,11 +35,12 @@ std::optional<WriteRecord> readRecord(const QString& file)
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    static const QRegularExpression form(QStringLiteral(R"(^counter (\d+)\nsize (\d+)\npage (\d+)\n$)"));
+    static const QRegularExpression form(
+        QStringLiteral(R"(^(?:id (\d+)\n)?counter (\d+)\nsize (\d+)\npage (\d+)\n$)"));
     const auto m = form.match(QString::fromLatin1(f.read(200)));
     if (!m.hasMatch())
         return std::nullopt; // cut short by a kill: no page had changed yet
-    return WriteRecord{m.captured(1).toUInt(), m.captured(2).toLongLong(), m.captured(3).toUInt()};
+    return WriteRecord{m.captured(1).toUInt(), m.captured(2).toUInt(), m.captured(3).toLongLong(), m.captured(4).toUInt()};
 }
 
 // Written and flushed, its name too, before anything else happens.
@@ -80,7 +81,8 @@ void WriteRecordFile::begin(const QSqlDatabase& db, const QString& path)
     const auto header = engine::ReadFileHeader(db);
     if (!header)
         throw AppError::standard(AppError::kPathFileAccess, QDir::toNativeSeparators(path));
-    const QByteArray text = QStringLiteral("counter %1\nsize %2\npage %3\n")
+    const QByteArray text = QStringLiteral("id %1\ncounter %2\nsize %3\npage %4\n")
+                                .arg(header->identity)
                                 .arg(header->changeCounter)
                                 .arg(header->size)
                                 .arg(header->pageSize)
@@ -98,33 +100,6 @@ void WriteRecordFile::end()
     if (!file_.isEmpty())
         QFile::remove(file_);
     file_.clear();
-}
-
-JournalOwner OwnerOfJournal(const QString& path)
-{
-    const engine::JournalFacts journal = engine::ReadJournal(engine::JournalPath(path));
-    if (!journal.playedBack)
-        return JournalOwner::Nobody;
-    const auto file = engine::ReadFileHeader(path);
-    // A page size the file does not have, or a file in another mode, was never written with it.
-    if (file && (file->pageSize != journal.pageSize || !file->rollbackMode))
-        return JournalOwner::Foreign;
-    for (const WriteRecord& record : WriteRecordsBeside(path)) {
-        if (record.pageSize != journal.pageSize || record.size != qint64(journal.originalPages) * journal.pageSize)
-            continue;
-        // The first page is put into the file at the commit only, with the counter one up; until
-        // then, and whenever the journal lacks its image, the file's counter is the record's.
-        if (journal.pageOneCounter) {
-            if (*journal.pageOneCounter != record.changeCounter)
-                continue;
-            // A first page too damaged to read is put back from the image.
-            if (!file || file->changeCounter == record.changeCounter || file->changeCounter == record.changeCounter + 1)
-                return JournalOwner::Own;
-        } else if (file && file->changeCounter == record.changeCounter) {
-            return JournalOwner::Own;
-        }
-    }
-    return JournalOwner::Foreign;
 }
 
 } // namespace sarvo::casedb

@@ -1,9 +1,9 @@
 #pragma once
 // The program's own record of a write it has under way on the case database: a small file beside
 // the database, written and flushed to disk under the write lock before the write changes a page,
-// removed once the write has committed or rolled back. It holds the file's change counter, size
-// and page size from before the write, so that after a kill it names the one journal the program
-// may roll back. A journal is the file's own only when the engine's facts and such a record agree.
+// removed once the write has committed or rolled back. It holds the file's identity, change
+// counter, size and page size from before the write, so that after a kill it names the journal
+// of the program's own write, also one that holds no image of the first page.
 
 #include <QSqlDatabase>
 #include <QString>
@@ -14,6 +14,7 @@
 namespace sarvo::casedb {
 
 struct WriteRecord {
+    quint32 identity = 0; // 0 also in a record that names none
     quint32 changeCounter = 0;
     qint64 size = 0;
     quint32 pageSize = 0;
@@ -41,13 +42,5 @@ public:
 private:
     QString file_;
 };
-
-// Whose the hot journal beside the database is.
-enum class JournalOwner {
-    Nobody,  // nothing of it would be played back: no magic, or no journal at all
-    Own,     // a write of the program's on this very file, cut short: to be rolled back
-    Foreign, // anything else: applying it would write another file's pages, or old ones
-};
-JournalOwner OwnerOfJournal(const QString& path);
 
 } // namespace sarvo::casedb

@@ -8,6 +8,7 @@
 #include "core/sql_script.h"
 #include "casedb/case_save.h"
 #include "casedb/case_store.h"
+#include "casedb/journal_owner.h"
 #include "casedb/sql_error.h"
 #include "casedb/stored_cases.h"
 #include "tests/casedb/casedb_fixture.h"
@@ -20,6 +21,7 @@
 #include <QSqlQuery>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <functional>
 #include <tuple>
@@ -373,14 +375,16 @@ void copyInto(const QString& from, const QString& to)
     ASSERT_TRUE(QFile::copy(from, to)) << from.toStdString();
 }
 
-// Whatever lies beside the case database, the views read it as the engine rolls back only its
-// own journal, and write nothing; the next save sets aside whatever is not its own and keeps every
-// reading. A file's own journal is one the program's record of its save names: a save killed at
-// its start, after a cache spill, just before its end, and with an index the save never touched
-// damaged meanwhile. Anything else is another's: another case database's whole journal (what a
-// killed VACUUM leaves) or whole log with counters one apart, another file's journal, whole or
-// cut, or log, a log of a copy of the same database with one case deleted, and the journal and
-// record of a save killed on another case database, the file put back beside them, or another
+// Whatever lies beside the case database, the views read it as the engine rolls back only a
+// journal of a write on this very file, and write nothing; the next save sets aside whatever is
+// not the file's and keeps every reading. The program's own save, which its record names, is
+// rolled back without a word: one killed at its start, after a cache spill, just before its end,
+// and with an index the save never touched damaged meanwhile. Another program's write on the file,
+// killed after a cache spill, is rolled back and told. Anything else is another's: another case
+// database's whole journal (what a killed VACUUM leaves) or whole log with counters one apart,
+// another file's journal, whole or cut, or log, a log of a copy of the same database with one
+// case deleted, and the journal and record of a save killed on another case database, the file
+// put back beside them (also one made by the same saves, alike in counter and size), or another
 // case database's journal, its counter the file's, beside a stale record of the file's own save.
 TEST_F(OpeningTheCaseDatabase, OnlyTheJournalOfTheProgramsOwnSaveIsRolledBack)
 {
@@ -467,17 +471,35 @@ TEST_F(OpeningTheCaseDatabase, OnlyTheJournalOfTheProgramsOwnSaveIsRolledBack)
         writer.exec("PRAGMA journal_mode = DELETE");
     };
 
+    // Another case database made by the same saves as the file, only its machine names differ.
+    const auto lookAlike = [&] {
+        const QString folder = path("look-alike/");
+        EXPECT_TRUE(QDir().mkpath(folder));
+        CaseStore otherStore(QStringLiteral("look-alike"));
+        otherStore.open(folder + kCaseDbFileName);
+        for (int variant = 0; variant < 3; ++variant) {
+            Case c = MakeCase(2, 800, variant);
+            c.Header[HdrMachine] = QStringLiteral("Mill 4");
+            SaveCase(otherStore, c, "Weekly", [](const QString&) { return true; });
+        }
+        otherStore.close();
+        EXPECT_EQ(changeCounter(folder + kCaseDbFileName), counter);
+        EXPECT_EQ(QFileInfo(folder + kCaseDbFileName).size(), committed.size());
+        return folder + kCaseDbFileName;
+    };
+
+    enum class Verdict { Own, Undone, Aside };
     struct Leftover {
         const char* name;
-        bool own;
+        Verdict verdict;
         std::function<void(const QString& home)> make;
     };
     const QString file = QString::fromLatin1(kCaseDbFileName);
     const std::vector<Leftover> leftovers{
-        {"save killed at its start", true, [&](const QString& home) { killedSave(KillPoint::Event::JournalStarted, home); }},
-        {"save killed after a cache spill", true, [&](const QString& home) { killedSave(KillPoint::Event::FileWritten, home); }},
-        {"save killed just before its end", true, [&](const QString& home) { killedSave(KillPoint::Event::JournalEnding, home); }},
-        {"save killed, an untouched index damaged", true,
+        {"save killed at its start", Verdict::Own, [&](const QString& home) { killedSave(KillPoint::Event::JournalStarted, home); }},
+        {"save killed after a cache spill", Verdict::Own, [&](const QString& home) { killedSave(KillPoint::Event::FileWritten, home); }},
+        {"save killed just before its end", Verdict::Own, [&](const QString& home) { killedSave(KillPoint::Event::JournalEnding, home); }},
+        {"save killed, an untouched index damaged", Verdict::Own,
          [&](const QString& home) {
              killedSave(KillPoint::Event::FileWritten, home);
              Inspector check(dbPath());
@@ -488,43 +510,66 @@ TEST_F(OpeningTheCaseDatabase, OnlyTheJournalOfTheProgramsOwnSaveIsRolledBack)
              f.seek((page - 1) * 4096);
              f.write(QByteArray(16, '\xff'));
          }},
-        {"another case database's whole journal", false,
+        // A script's transaction: a table half made, a column added, every case changed.
+        {"another program's write on the file killed after a cache spill", Verdict::Undone,
+         [&](const QString& home) {
+             const QString work = path("work-script/");
+             ASSERT_TRUE(QDir().mkpath(work));
+             copyInto(dbPath(), work + file);
+             KillPoint kill(KillPoint::Event::FileWritten, work, home);
+             Inspector script(work + file, true);
+             script.exec("PRAGMA cache_size = 2");
+             script.exec("BEGIN");
+             script.exec("CREATE TABLE ReportScratch (line TEXT)");
+             script.exec("ALTER TABLE \"Machines\" ADD COLUMN \"Note\" TEXT");
+             script.exec("UPDATE \"Measure\" SET \"Machine\" = 'Scratch'");
+             script.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                         "INSERT INTO ReportScratch SELECT printf('%0200d', i) FROM n");
+             ASSERT_TRUE(kill.reached());
+             script.exec("ROLLBACK");
+         }},
+        {"a look-alike case database's save killed after a cache spill, with its record", Verdict::Aside,
+         [&](const QString& home) {
+             killedSave(KillPoint::Event::FileWritten, home, lookAlike());
+             copyInto(dbPath(), home + file);
+         }},
+        {"another case database's whole journal", Verdict::Aside,
          [&](const QString& home) { otherWholeJournal("other-journal", counter - 1, home); }},
         // The file's own journal rolled back by another program, the record of its save left.
-        {"another case database's whole journal, its counter the file's, a stale record beside", false,
+        {"another case database's whole journal, its counter the file's, a stale record beside", Verdict::Aside,
          [&](const QString& home) {
              killedSave(KillPoint::Event::FileWritten, home);
              copyInto(dbPath(), home + file);
              otherWholeJournal("other-journal-same-counter", counter, home);
          }},
         // Its record beside it, the file put back: only the file's change counter tells them apart.
-        {"another case database's save killed after a cache spill, with its record", false,
+        {"another case database's save killed after a cache spill, with its record", Verdict::Aside,
          [&](const QString& home) {
              killedSave(KillPoint::Event::FileWritten, home, otherCases(path("other-spill/"), counter + 2));
              copyInto(dbPath(), home + file);
          }},
-        {"another case database's save killed just before its end, with its record", false,
+        {"another case database's save killed just before its end, with its record", Verdict::Aside,
          [&](const QString& home) {
              killedSave(KillPoint::Event::JournalEnding, home, otherCases(path("other-save/"), counter + 2));
              copyInto(dbPath(), home + file);
          }},
-        {"another case database's whole log", false,
+        {"another case database's whole log", Verdict::Aside,
          [&](const QString& home) { logOf(otherCases(path("other-log/"), counter + 1), {"VACUUM"}, home); }},
-        {"another file's journal", false, [&](const QString& home) { otherJournal(home); }},
-        {"another file's cut journal", false,
+        {"another file's journal", Verdict::Aside, [&](const QString& home) { otherJournal(home); }},
+        {"another file's cut journal", Verdict::Aside,
          [&](const QString& home) {
              otherJournal(home);
              QFile journal(home + file + "-journal");
              ASSERT_TRUE(journal.resize(journal.size() / 2 + 100));
          }},
-        {"another file's journal and log", false,
+        {"another file's journal and log", Verdict::Aside,
          [&](const QString& home) {
              otherJournal(home);
              logOf(other, {"DELETE FROM notes"}, home);
          }},
-        {"another file's log", false,
+        {"another file's log", Verdict::Aside,
          [&](const QString& home) { logOf(other, {"CREATE TABLE more (line TEXT)", "DELETE FROM notes"}, home); }},
-        {"a log of a copy of the file, one case deleted", false,
+        {"a log of a copy of the file, one case deleted", Verdict::Aside,
          [&](const QString& home) {
              const QString copy = path("copy-of-file/") + file;
              ASSERT_TRUE(QDir().mkpath(path("copy-of-file")));
@@ -539,6 +584,7 @@ TEST_F(OpeningTheCaseDatabase, OnlyTheJournalOfTheProgramsOwnSaveIsRolledBack)
         leftover.make(home);
         if (!QFileInfo::exists(home + file))
             copyInto(dbPath(), home + file);
+        const bool own = leftover.verdict == Verdict::Own;
         const auto before = folderFiles(home);
         const QStringList beside = before.keys().filter(QRegularExpression("-(journal|wal)$"));
         ASSERT_FALSE(beside.isEmpty());
@@ -551,8 +597,8 @@ TEST_F(OpeningTheCaseDatabase, OnlyTheJournalOfTheProgramsOwnSaveIsRolledBack)
         EXPECT_EQ(loadStatus, 0) << loadErrors.toStdString();
         for (const QString& told : {errors, loadErrors}) {
             for (const QString& name : beside)
-                EXPECT_EQ(told.contains(QDir::toNativeSeparators(home + name)), !leftover.own) << told.toStdString();
-            EXPECT_EQ(told.contains(QDir::toNativeSeparators(home + file)), !leftover.own) << told.toStdString();
+                EXPECT_EQ(told.contains(QDir::toNativeSeparators(home + name)), !own) << told.toStdString();
+            EXPECT_EQ(told.contains(QDir::toNativeSeparators(home + file)), !own) << told.toStdString();
         }
         EXPECT_EQ(folderFiles(home), before);
 
@@ -560,12 +606,12 @@ TEST_F(OpeningTheCaseDatabase, OnlyTheJournalOfTheProgramsOwnSaveIsRolledBack)
         {
             CaseStore writer(QStringLiteral("writer"));
             writer.open(home + file);
-            EXPECT_EQ(writer.openingNotice().has_value(), !leftover.own);
+            EXPECT_EQ(writer.openingNotice().has_value(), !own);
         }
         EXPECT_EQ(readings(home + file), committedReadings);
         const auto after = folderFiles(home);
         const QStringList aside = after.keys().filter(".foreign-");
-        if (leftover.own) {
+        if (leftover.verdict != Verdict::Aside) {
             EXPECT_TRUE(aside.isEmpty());
         } else {
             ASSERT_FALSE(aside.isEmpty());
@@ -584,6 +630,243 @@ TEST_F(OpeningTheCaseDatabase, OnlyTheJournalOfTheProgramsOwnSaveIsRolledBack)
         EXPECT_EQ(QDir(home).entryList({file + "-saving-*"}, QDir::Files), QStringList());
     }
     EXPECT_EQ(dbBytes(), committed);
+}
+
+// A rollback journal as the engine writes one: the header in the first sector, then one record a
+// page image (its number, the page, a checksum); a spoilt checksum ends the play-back there.
+struct PageImage {
+    quint32 number;
+    QByteArray page;
+    bool spoilt = false;
+};
+QByteArray MakeJournal(quint32 originalPages, const QList<PageImage>& images)
+{
+    constexpr quint32 nonce = 0x2468ace1, sector = 512, pageSize = 4096;
+    QByteArray journal = QByteArray::fromHex("d9d505f920a163d7");
+    const auto put = [&](quint32 value) {
+        char bytes[4];
+        qToBigEndian(value, bytes);
+        journal.append(bytes, 4);
+    };
+    for (const quint32 value : {quint32(images.size()), nonce, originalPages, sector, pageSize})
+        put(value);
+    journal.resize(sector, '\0');
+    for (const PageImage& image : images) {
+        put(image.number);
+        journal += image.page;
+        quint32 sum = nonce;
+        for (int k = int(pageSize) - 200; k > 0; k -= 200)
+            sum += quint8(image.page[k]);
+        put(image.spoilt ? sum + 1 : sum);
+    }
+    return journal;
+}
+
+quint32 identityOf(const QByteArray& file)
+{
+    return qFromBigEndian<quint32>(file.constData() + 68);
+}
+
+// The first page of the file, as the image of a write begun at the counter on the file of that
+// identity.
+QByteArray firstPage(const QByteArray& file, quint32 counter, quint32 identity)
+{
+    QByteArray page = file.left(4096);
+    qToBigEndian(counter, page.data() + 24);
+    qToBigEndian(identity, page.data() + 68);
+    return page;
+}
+
+// A journal names its file by the identity in its first page's image, at the file's counter or
+// one below (the page reached the file). Images after a spoilt checksum are never played back.
+// Without that image the program's record of the write, of the same identity, names its own;
+// else the journal is rolled back only when the file needs it.
+TEST_F(OpeningTheCaseDatabase, AJournalIsJudgedByTheIdentityAndCounterOfItsFirstPage)
+{
+    store.open(dbPath());
+    ASSERT_EQ(SaveCase(store, MakeCase(2, 800), "Weekly", [](const QString&) { return true; }).outcome,
+              SaveOutcome::Saved);
+    store.close();
+    const QByteArray file = dbBytes();
+    const quint32 counter = changeCounter(dbPath());
+    const quint32 identity = identityOf(file);
+    ASSERT_NE(identity, 0u);
+    const quint32 pages = quint32(file.size() / 4096);
+    const QByteArray pageTwo = file.mid(4096, 4096);
+    QByteArray damaged = file;
+    damaged.replace(4096, 16, QByteArray(16, '\xff'));
+    const auto record = [&](quint32 id) {
+        return QStringLiteral("id %1\ncounter %2\nsize %3\npage 4096\n").arg(id).arg(counter).arg(file.size()).toLatin1();
+    };
+    struct Row {
+        const char* name;
+        QList<PageImage> images;
+        JournalVerdict verdict;
+        QByteArray record = {};
+        bool damagedFile = false;
+        quint32 originalPages = 0; // 0: the file's
+    };
+    const std::vector<Row> rows{
+        {"at the file's counter", {{1, firstPage(file, counter, identity)}}, JournalVerdict::CutShort},
+        {"one below, the page in the file", {{1, firstPage(file, counter - 1, identity)}}, JournalVerdict::CutShort},
+        {"one above, an older state of the file", {{1, firstPage(file, counter + 1, identity)}}, JournalVerdict::NotOwn},
+        {"two below", {{1, firstPage(file, counter - 2, identity)}}, JournalVerdict::NotOwn},
+        {"another file's identity", {{1, firstPage(file, counter, identity + 1)}}, JournalVerdict::NotOwn},
+        {"after a sound image", {{2, pageTwo}, {1, firstPage(file, counter, identity)}}, JournalVerdict::CutShort},
+        {"after a spoilt checksum", {{2, pageTwo, true}, {1, firstPage(file, counter, identity)}}, JournalVerdict::NotOwn},
+        {"no first page, the record of the write", {{2, pageTwo}}, JournalVerdict::OwnSave, record(identity)},
+        {"no first page, a look-alike's record", {{2, pageTwo}}, JournalVerdict::NotOwn, record(identity + 1)},
+        {"no first page, a file unsound without it", {{2, pageTwo}}, JournalVerdict::CutShortUnsound, {}, true},
+        {"no first page, unsound, of another size", {{2, pageTwo}}, JournalVerdict::NotOwn, {}, true, pages + 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeFile(kCaseDbFileName, row.damagedFile ? damaged : file);
+        writeFile(QString(kCaseDbFileName) + "-journal", MakeJournal(row.originalPages ? row.originalPages : pages, row.images));
+        QFile::remove(path(QString(kCaseDbFileName) + "-saving-test"));
+        if (!row.record.isEmpty())
+            writeFile(QString(kCaseDbFileName) + "-saving-test", row.record);
+        EXPECT_EQ(JudgeJournal(dbPath()), row.verdict);
+    }
+}
+
+// Whatever an opening set aside or undid is told also when the file cannot be opened after it.
+TEST_F(OpeningTheCaseDatabase, WhatWasSetAsideIsToldAlsoWhenTheFileCannotBeOpened)
+{
+    store.open(dbPath());
+    store.close();
+    QByteArray damaged = dbBytes();
+    damaged.replace(100, 8, QByteArray::fromHex("0D00000000100000"));
+    writeFile(kCaseDbFileName, damaged);
+    const QString journal = writeFile(QString(kCaseDbFileName) + "-journal",
+                                      MakeJournal(quint32(damaged.size() / 4096),
+                                                  {{1, firstPage(damaged, changeCounter(dbPath()), identityOf(damaged) + 1)}}));
+    try {
+        store.open(dbPath());
+        ADD_FAILURE() << "opened a damaged file";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.description().contains("damaged")) << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains(QDir::toNativeSeparators(journal) + ".foreign-")) << e.description().toStdString();
+    }
+}
+
+// Killed while building a new database into an empty file: its journal rolls the file back to
+// empty, the fragment kept beside, and the database is built again.
+TEST_F(OpeningTheCaseDatabase, ABuildKilledInAnEmptyFileIsUndoneAndBuiltAgain)
+{
+    const QString work = path("work/");
+    ASSERT_TRUE(QDir().mkpath(work));
+    QFile(work + kCaseDbFileName).open(QIODevice::WriteOnly);
+    {
+        KillPoint kill(KillPoint::Event::FileWritten, work, appPath);
+        CaseStore builder(QStringLiteral("builder"));
+        builder.open(work + kCaseDbFileName);
+        ASSERT_TRUE(kill.reached());
+    }
+    const QByteArray fragment = dbBytes();
+    ASSERT_FALSE(fragment.isEmpty());
+    ASSERT_TRUE(QFileInfo::exists(dbPath() + "-journal"));
+
+    store.open(dbPath());
+    EXPECT_FALSE(store.isReadOnly());
+    EXPECT_TRUE(store.missingSchema().isEmpty());
+    ASSERT_TRUE(store.openingNotice().has_value());
+    const QStringList kept = QDir(appPath).entryList({QString(kCaseDbFileName) + ".cut-short-*"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(readFile(kept[0]), fragment);
+    EXPECT_TRUE(store.openingNotice()->description().contains(kept[0])) << store.openingNotice()->description().toStdString();
+    EXPECT_EQ(SaveCase(store, MakeCase(1, 10), "Weekly", [](const QString&) { return true; }).outcome, SaveOutcome::Saved);
+}
+
+// No file handle left when a save would write its record: the save fails, naming the record, and
+// its transaction ends with it, so that the next save works and other programs may write.
+TEST_F(OpeningTheCaseDatabase, ASaveWhoseRecordCannotBeWrittenEndsItsTransaction)
+{
+    store.open(dbPath());
+    {
+        rlimit before{};
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+        // The lowest free handle becomes the limit: no further file opens.
+        const int lowest = dup(0);
+        ASSERT_GE(lowest, 0);
+        close(lowest);
+        rlimit none = before;
+        none.rlim_cur = rlim_t(lowest);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+        const SaveResult failed = SaveCase(store, MakeCase(1, 10), "Weekly", [](const QString&) { return true; });
+        setrlimit(RLIMIT_NOFILE, &before);
+        ASSERT_EQ(failed.outcome, SaveOutcome::Failed);
+        EXPECT_TRUE(failed.failure.error().description().contains("-saving-")) << failed.failure.error().description().toStdString();
+    }
+    {
+        Inspector other(dbPath(), true);
+        other.exec("INSERT INTO \"Machines\" (\"Name\") VALUES ('Lathe')");
+    }
+    EXPECT_EQ(SaveCase(store, MakeCase(1, 10), "Weekly", [](const QString&) { return true; }).outcome, SaveOutcome::Saved);
+}
+
+// A file that another tool switched to write-ahead mode, its last change still only in its log:
+// the log is the file's own. The views show the change and write nothing; an opening for writing
+// applies it and returns the file to rollback mode, and the change stays through a save and a
+// load. While another program still has the log open, it is left where it is.
+TEST_F(OpeningTheCaseDatabase, TheLogOfAFileInWriteAheadModeIsItsOwn)
+{
+    store.open(dbPath());
+    const SaveResult first = SaveCase(store, MakeCase(2, 800), "Weekly", [](const QString&) { return true; });
+    ASSERT_EQ(first.outcome, SaveOutcome::Saved);
+    store.close();
+    const QString file = QString::fromLatin1(kCaseDbFileName);
+    const auto changeInLog = [&](Inspector& tool) {
+        tool.exec("PRAGMA journal_mode = WAL");
+        tool.exec("PRAGMA wal_autocheckpoint = 0");
+        tool.exec("UPDATE \"Measure\" SET \"Machine\" = 'Mill 7'");
+    };
+    const auto machineStored = [&](const QString& home) {
+        const auto [status, loaded, errors] = dump(home, {"--load-db", QString::number(first.measId)});
+        EXPECT_EQ(status, 0) << errors.toStdString();
+        EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+        return loaded.contains("HdrMachine = \"Mill 7\"");
+    };
+    const auto saveAndList = [&](const QString& home) {
+        CaseStore writer(QStringLiteral("writer"));
+        writer.open(home + file);
+        EXPECT_FALSE(writer.openingNotice().has_value());
+        EXPECT_EQ(SaveCase(writer, MakeCase(1, 10, 5), "Weekly", [](const QString&) { return true; }).outcome,
+                  SaveOutcome::Saved);
+        QSqlQuery query(writer.database());
+        EXPECT_TRUE(query.exec("SELECT count(*) FROM \"Measure\" WHERE \"Machine\" = 'Mill 7'") && query.next());
+        EXPECT_EQ(query.value(0).toInt(), 1);
+    };
+
+    // The tool stopped with its log beside the file, as a kill leaves it.
+    const QString home = path("stopped/");
+    ASSERT_TRUE(QDir().mkpath(home));
+    {
+        const QString work = path("tool/");
+        ASSERT_TRUE(QDir().mkpath(work));
+        copyInto(dbPath(), work + file);
+        Inspector tool(work + file, true);
+        changeInLog(tool);
+        for (const QString& name : QStringList{file, file + "-wal", file + "-shm"})
+            copyInto(work + name, home + name);
+    }
+    ASSERT_EQ(changeCounter(home + file), changeCounter(dbPath()) + 1); // only the mode reached the file
+    const auto before = folderFiles(home);
+    EXPECT_TRUE(machineStored(home));
+    EXPECT_EQ(folderFiles(home), before);
+    saveAndList(home);
+    EXPECT_FALSE(QFileInfo::exists(home + file + "-wal"));
+    EXPECT_EQ(readFile("stopped/" + file).mid(18, 2), QByteArray("\1\1"));
+    EXPECT_TRUE(machineStored(home));
+
+    // The tool still has the file open.
+    Inspector tool(dbPath(), true);
+    changeInLog(tool);
+    const QByteArray log = readFile(file + "-wal");
+    ASSERT_FALSE(log.isEmpty());
+    saveAndList(appPath);
+    EXPECT_TRUE(readFile(file + "-wal").startsWith(log));
+    EXPECT_EQ(tool.value("SELECT count(*) FROM \"Measure\"").toInt(), 2);
 }
 
 } // namespace
