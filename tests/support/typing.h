@@ -24,6 +24,14 @@ inline QLineEdit* TextFieldOf(QWidget& box)
     return qobject_cast<QLineEdit*>(&box);
 }
 
+// Lets the program handle what the keys just pressed left for after their events, as its event
+// loop does before the user's next key (a box's message waits for it).
+inline void Settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
 inline void TypeInto(QWidget& box, const QString& text, bool leave = true)
 {
     QLineEdit* field = TextFieldOf(box);
@@ -34,8 +42,10 @@ inline void TypeInto(QWidget& box, const QString& text, bool leave = true)
     QTest::mouseClick(field, Qt::LeftButton);
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(field, text);
-    if (leave)
+    if (leave) {
         QTest::keyClick(field, Qt::Key_Tab);
+        Settle();
+    }
 }
 
 // A number box of a window: texts typed into it that are refused, each told once naming the
