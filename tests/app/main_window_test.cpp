@@ -224,7 +224,8 @@ TEST_F(MainWindowTest, ASignalKeepsUnsavedRunsInAFileWithoutAQuestionAndTheNextS
                                      {"cboBBLen", "150"}, {"txtRadius", "150"}})
         test::TypeInto(*dialog->findChild<QWidget*>(name), QString::fromLatin1(text));
     QTest::mouseClick(dialog->findChild<QPushButton*>("CmdOk"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts.messages.empty(); }, 30000)); // no gauge
+    // No gauge; the radius left before the bar's length was typed was held to the empty length.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts.messages.empty() && prompts.messages.back().title == "Sarvotrenk"; }, 30000));
     prompts.messages.clear();
     // Two static runs as a capture leaves them.
     test::FillTwoWayCircle(app().OpenCase);
@@ -1469,15 +1470,7 @@ TEST_F(MainWindowTest, EveryRouteOutOfARefusedBoxTellsItOnceAndGivesTheBoxTheKey
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     QtPrompts boxes(main.get());
     setPrompts(&boxes);
-    QStringList seen;
-    QTimer answerer;
-    answerer.callOnTimeout([&seen] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            seen << box->text();
-            QTest::keyClick(box, Qt::Key_Return);
-        }
-    });
-    answerer.start(10);
+    test::AnsweredBoxes seen;
     QMenuBar* menus = main->menuBar();
     const auto menuTitled = [menus](const char* title) {
         for (QAction* menu : menus->actions())
@@ -1517,15 +1510,15 @@ TEST_F(MainWindowTest, EveryRouteOutOfARefusedBoxTellsItOnceAndGivesTheBoxTheKey
         test::TypeInto(*box, "abc", false);
         ASSERT_EQ(QApplication::focusWidget(), box);
         route.leave(*box);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty() && !QApplication::activeModalWidget(); }, 10000));
+        ASSERT_TRUE(seen.answered());
         EXPECT_EQ(app().State.CaseInfoShown, !route.closes);
         if (!route.closes) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == box; }, 10000));
             EXPECT_EQ(std::pair(box->text(), box->selectedText()), std::pair(shown, shown));
         }
         test::Settle();
-        EXPECT_EQ(seen, QStringList{"Invalid Value. Origin X = abc"});
-        seen.clear();
+        EXPECT_EQ(seen.texts, QStringList{"Invalid Value. Origin X = abc"});
+        seen.texts.clear();
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
         EXPECT_EQ(app().OpenCase.Header[HdrOrigX], stored);
         EXPECT_FALSE(windows().isLoaded(WindowId::Results)); // the shortcut's window

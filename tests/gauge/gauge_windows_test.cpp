@@ -333,20 +333,12 @@ TEST_F(GaugeWindows, CaseInformationRefusesANumberTheReadingWouldCut)
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
         QtPrompts boxes(&dialog);
         setPrompts(&boxes);
-        QStringList seen;
-        QTimer closer;
-        closer.callOnTimeout([&seen] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                seen << box->text();
-                box->accept();
-            }
-        });
-        closer.start(10);
+        test::AnsweredBoxes seen;
         test::TypeInto(*coefficient, QStringLiteral("abc"), false);
         QTest::keyClick(coefficient, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty() && !QApplication::activeModalWidget(); }, 10000));
+        ASSERT_TRUE(seen.answered());
         setPrompts(&prompts);
-        EXPECT_EQ(seen.join(u'|'), "Invalid Value. Machine Expansion Coefficient = abc");
+        EXPECT_EQ(seen.texts.join(u'|'), "Invalid Value. Machine Expansion Coefficient = abc");
     }
     EXPECT_EQ(acceptedCount, 0);
     prompts.messages.clear();

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -47,6 +49,32 @@ inline void TypeInto(QWidget& box, const QString& text, bool leave = true)
         Settle();
     }
 }
+
+// The program's real message boxes answered as a user does, with Return, once each is up; texts
+// holds what they said, in order.
+class AnsweredBoxes {
+public:
+    AnsweredBoxes()
+    {
+        timer_.callOnTimeout([this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        timer_.start(10);
+    }
+    // Waits until a box has been answered and none is up any more.
+    bool answered() const
+    {
+        return QTest::qWaitFor([this] { return !texts.isEmpty() && !QApplication::activeModalWidget(); }, 10000);
+    }
+
+    QStringList texts;
+
+private:
+    QTimer timer_;
+};
 
 // A number box of a window: texts typed into it that are refused, each told once naming the
 // field while the box shows its text before again, and one then taken without a word.
