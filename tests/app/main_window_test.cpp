@@ -1510,6 +1510,7 @@ TEST_F(MainWindowTest, EveryRouteOutOfARefusedBoxTellsItOnceAndGivesTheBoxTheKey
         test::TypeInto(*box, "abc", false);
         ASSERT_EQ(QApplication::focusWidget(), box);
         route.leave(*box);
+        EXPECT_TRUE(seen.texts.isEmpty()) << "told inside the event that left the box";
         ASSERT_TRUE(seen.answered());
         EXPECT_EQ(app().State.CaseInfoShown, !route.closes);
         if (!route.closes) {
