@@ -43,7 +43,7 @@ public:
 
     // The handlers of leaving a field (also run by the tests).
     void lengthLeft();
-    // False when the radius was no number and refused (the user told so).
+    // False when the radius was no number: refused, and the user is told so.
     bool radiusLeft();
     void lengthPicked(int index);
 
