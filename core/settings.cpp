@@ -62,24 +62,20 @@ QString formatted(double value, const char* pattern)
     return FormatNumber(value, QString::fromLatin1(pattern), QLocale::c());
 }
 
-// StrToDbl, where a number beyond the range of a double is refused instead of read as 0.
-double readBoundedNumber(const QString& text)
+// A number as a box takes it: the whole text one number (ParseNumber); any other is told at start
+// and the key takes its default.
+double readNumber(const QString& text)
 {
-    // "nan" and "inf", as programs print them, are those values, not a 0 that passes every rule.
-    bool isNumber = false;
-    if (const double v = QLocale::c().toDouble(text.trimmed(), &isNumber); isNumber && !std::isfinite(v))
-        return v;
-    if (!LeadingNumberInRange(QString(text).replace(u',', u'.')))
-        throw AppError::overflow();
-    return StrToDbl(text);
+    if (const std::optional<double> number = ParseNumber(text))
+        return *number;
+    throw IsNumberBeyondRange(text) ? AppError::overflow() : AppError::typeMismatch();
 }
 
-// A value of its kind, by the rule every box of that kind applies; any other is told at start and
-// the key takes its default.
+// A value of its kind, by the rule every box of that kind applies.
 // perMm: how many of the key's unit make a mm (1000 for µm).
 double readKind(ValueKind kind, const QString& text, double perMm = 1)
 {
-    const double v = readBoundedNumber(text);
+    const double v = readNumber(text);
     if (!IsUsableValue(kind, v / perMm))
         throw AppError::invalidCall();
     return v;
@@ -87,7 +83,7 @@ double readKind(ValueKind kind, const QString& text, double perMm = 1)
 
 double readScaleFactor(const QString& text)
 {
-    const std::optional<double> factor = ScaleFactorOf(readBoundedNumber(text));
+    const std::optional<double> factor = ScaleFactorOf(readNumber(text));
     if (!factor)
         throw AppError::invalidCall();
     return *factor;
@@ -206,11 +202,12 @@ std::vector<KeySpec> calibrationKeys(CalibrationTable& t, int i)
     const auto entryValue = [&t, e](ValueKind kind, const QString& v) {
         return t.NominalLength[e] == 0.0 ? StrToDbl(v) : readKind(kind, v);
     };
+    const QString noLength = "none";
     return {
-        {section, QString("Length %1").arg(i), "none",
-         [&t, e](const QString& v) {
-             // 0 (or none) ends the table; any other is a bar's length.
-             t.NominalLength[e] = readBoundedNumber(v) == 0.0 ? 0.0 : readKind(ValueKind::Length, v);
+        {section, QString("Length %1").arg(i), noLength,
+         [&t, e, noLength](const QString& v) {
+             // None (the key missing) or 0 ends the table; any other is a bar's length.
+             t.NominalLength[e] = v == noLength || ParseNumber(v) == 0.0 ? 0.0 : readKind(ValueKind::Length, v);
          },
          [&t, e] { return formatted(t.NominalLength[e], "###0.0#####"); }},
         {section, QString("Calibrator Length %1").arg(i), QString(),

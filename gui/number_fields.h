@@ -7,6 +7,7 @@
 #include "core/number_text.h"
 #include "core/prompts.h"
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -16,8 +17,23 @@ class QWidget;
 
 namespace sarvo {
 
-// Shows the message, puts resetText into the box (a line edit or an editable combo box) and the
-// keyboard there with the text selected, so that the user types over it.
+// A message about what a box holds.
+struct BoxNote {
+    QString text;
+    MessageIcon icon = MessageIcon::Warning;
+};
+
+// The one way a box's check tells the user. A modal message opened while the menu bar, a shortcut
+// or a change of window is still handling the event that left the box can end the program, so
+// the notes wait until that event has been handled: once no mouse button is held and no modal
+// window of another is in front (a command the route started has run), a menu the route opened
+// is closed unused, the notes show one after the other over the box's window (the window in use
+// when the box is gone), and the keyboard returns to the box with its text selected. A box
+// already waiting to be told takes no further notes, so a refusal is told once.
+void TellAboutBox(QWidget& box, const QList<BoxNote>& notes, const QString& title = {});
+
+// Refuses the box's text at once: resetText goes into the box (a line edit or an editable combo
+// box), so that nothing reads the refused text, and the message is told (TellAboutBox).
 void RefuseBoxText(QWidget& box, const QString& message, const QString& resetText,
                    MessageIcon icon = MessageIcon::Warning, const QString& title = {});
 

@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace sarvo::gauge {
 
 namespace {
@@ -166,6 +168,7 @@ frmBasic::frmBasic(Case& openCase, Settings& settings, const UnitState& units, I
         box->installEventFilter(this);
         box->lineEdit()->installEventFilter(this);
     }
+    txtRadius_->installEventFilter(this);
     connect(cboMacExp_->lineEdit(), &QLineEdit::editingFinished, this, [this] { NumberKept(*cboMacExp_->lineEdit()); });
     connect(cboBBLen_, &QComboBox::activated, this, &frmBasic::lengthPicked);
     connect(cboBBLen_->lineEdit(), &QLineEdit::editingFinished, this, &frmBasic::lengthLeft);
@@ -187,7 +190,11 @@ bool frmBasic::eventFilter(QObject* watched, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         auto* combo = qobject_cast<QComboBox*>(watched);
         QLineEdit* field = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(watched);
-        if (field && (key == Qt::Key_Return || key == Qt::Key_Enter) && !NumberKept(*field))
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        // The radius as its leaving rule leaves it: a text it refused goes no further than the box.
+        if (enter && watched == txtRadius_)
+            return !radiusLeft();
+        if (field && enter && !NumberKept(*field))
             return true;
     }
     return QDialog::eventFilter(watched, event);
@@ -250,20 +257,21 @@ void frmBasic::lengthLeft()
     showCentreOffset();
 }
 
-void frmBasic::radiusLeft()
+bool frmBasic::radiusLeft()
 {
     CaseInfoTexts now = texts();
     const std::vector<RadiusNote> notes = NormaliseRadius(now, units_, settings_.UnitsInch);
     setTexts(now);
+    QList<BoxNote> told;
     for (const RadiusNote& note : notes) {
         if (!note.information)
             QApplication::beep();
-        prompts().message(QString(), note.text, note.information ? MessageIcon::Information : MessageIcon::Warning);
+        told.push_back({note.text, note.information ? MessageIcon::Information : MessageIcon::Warning});
     }
-    if (!notes.empty())
-        txtRadius_->setFocus();
+    TellAboutBox(*txtRadius_, told);
     txtRadius_->selectAll();
     showCentreOffset();
+    return std::none_of(notes.begin(), notes.end(), [](const RadiusNote& note) { return !note.information; });
 }
 
 QWidget* frmBasic::fieldWidget(CaseInfoField field) const
@@ -285,19 +293,13 @@ void frmBasic::refuse(const CaseInfoFailure& failure)
 {
     const CaseInfoField field = failure.field;
     QApplication::beep();
-    prompts().message(QString(), failure.message, MessageIcon::Warning);
     if (!failure.replacement.isEmpty() && field == CaseInfoField::Radius) {
         txtRadius_->setText(failure.replacement);
         showCentreOffset();
     } else if (!failure.replacement.isEmpty() && field == CaseInfoField::MachineExp) {
         cboMacExp_->setEditText(failure.replacement);
     }
-    QWidget* widget = fieldWidget(field);
-    widget->setFocus();
-    if (auto* edit = qobject_cast<QLineEdit*>(widget))
-        edit->selectAll();
-    else if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->isEditable())
-        combo->lineEdit()->selectAll();
+    TellAboutBox(*fieldWidget(field), {{failure.message, MessageIcon::Warning}});
 }
 
 void frmBasic::okClicked()

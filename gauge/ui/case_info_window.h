@@ -43,12 +43,14 @@ public:
 
     // The handlers of leaving a field (also run by the tests).
     void lengthLeft();
-    void radiusLeft();
+    // False when the radius was no number: refused, and the user is told so.
+    bool radiusLeft();
     void lengthPicked(int index);
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // Enter in a number box refused as it is left goes no further: OK waits for a value.
+    // Enter in a number box (the radius included) refused as it is left goes no further: OK
+    // waits for a value.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -56,6 +56,7 @@ protected:
         QAbstractButton* button = control<QAbstractButton>(name);
         // On the option's mark: a wide option takes clicks on its mark and caption only.
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->height() / 2, button->height() / 2));
+        test::Settle();
     }
 
     // Whether the window is still loaded once a closed one has been deleted.
@@ -147,6 +148,7 @@ TEST_F(ConfigWindowTest, RejectedOkStoresNothingAndResetsTheBox)
     editEverything();
     type("cboInterrupt", "16");
     control<QPushButton>("CmdOk")->click();
+    test::Settle();
 
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text, "IRQ-number must be between 0 - 15");
@@ -185,6 +187,7 @@ TEST_F(ConfigWindowTest, TextThatIsNoNumberIsRefusedNamingTheFieldAndTheValueSta
             const QString shown = test::TextFieldOf(*control<QWidget>(box))->text();
             type(box, typed, box == std::string_view("txtReli"));
             QTest::keyClick(test::TextFieldOf(*control<QWidget>(box)), Qt::Key_Return);
+            test::Settle();
             ASSERT_EQ(prompts.messages.size(), 1u) << box << " " << typed;
             EXPECT_EQ(prompts.messages[0].text, QStringLiteral("Invalid Value. %1 = %2").arg(field, typed));
             ASSERT_TRUE(loaded());
@@ -219,6 +222,7 @@ TEST_F(ConfigWindowTest, ACoefficientIsCheckedAtTheUnitSwitchAndAtOk)
         prompts.messages.clear();
         type("cboGaugeExp", c.typed);
         QTest::keyClick(control<QComboBox>("cboTempUnits"), c.unitKey);
+        test::Settle();
         ASSERT_EQ(prompts.messages.size(), 1u) << c.typed;
         EXPECT_EQ(prompts.messages[0].text, QStringLiteral("Invalid Value. Gauge Expansion Coefficient = %1").arg(c.typed));
         EXPECT_EQ(control<QComboBox>("cboGaugeExp")->currentText(), c.shownAfter) << c.typed;
@@ -232,6 +236,7 @@ TEST_F(ConfigWindowTest, ACoefficientIsCheckedAtTheUnitSwitchAndAtOk)
     }
     type("cboGaugeExp", "500000"); // per degree Fahrenheit
     QTest::keyClick(control<QComboBox>("cboTempUnits"), Qt::Key_Up);
+    test::Settle();
     EXPECT_TRUE(prompts.messages.empty());
     EXPECT_EQ(control<QComboBox>("cboGaugeExp")->currentText(), "900000.0");
     QTest::keyClick(control<QComboBox>("cboGaugeExp")->lineEdit(), Qt::Key_Return);

@@ -19,6 +19,7 @@
 #include "app/language_window.h"
 #include "app/program_db.h"
 #include "casedb/ui/mac_list_window.h"
+#include "display/ui/case_info_panel.h"
 #include "display/ui/view_window.h"
 #include "gui/help_window.h"
 #include "gui/input_window.h"
@@ -223,7 +224,8 @@ TEST_F(MainWindowTest, ASignalKeepsUnsavedRunsInAFileWithoutAQuestionAndTheNextS
                                      {"cboBBLen", "150"}, {"txtRadius", "150"}})
         test::TypeInto(*dialog->findChild<QWidget*>(name), QString::fromLatin1(text));
     QTest::mouseClick(dialog->findChild<QPushButton*>("CmdOk"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts.messages.empty(); }, 30000)); // no gauge
+    // No gauge; the radius left before the bar's length was typed was held to the empty length.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts.messages.empty() && prompts.messages.back().title == "Sarvotrenk"; }, 30000));
     prompts.messages.clear();
     // Two static runs as a capture leaves them.
     test::FillTwoWayCircle(app().OpenCase);
@@ -1449,4 +1451,78 @@ TEST_F(MainWindowTest, TheTrendOpensItsOwnWindowAndItsQueryTheGraphInTheClientAr
     EXPECT_NE(qobject_cast<QMdiSubWindow*>(graph->parentWidget()), nullptr);
     EXPECT_EQ(graph->windowTitle(), "Ergebnisse der Trendabfrage");
     EXPECT_EQ(RowsWithoutGerman(), "");
+}
+
+// A box holding a text it refuses, left by every route a user takes: the keyboard, the menu's
+// access key, the mouse on the menu, a command's shortcut, a button, the program closing its
+// window. Real message boxes, each answered with Return once it is up: the refusal is told once,
+// after the event that left the box (a box opened while the menu bar still handled Alt+S ended
+// the program), and the case keeps its origin. A shortcut or menu goes no further than the box,
+// which keeps its value and gets the keyboard back; a button clicked runs first.
+TEST_F(MainWindowTest, EveryRouteOutOfARefusedBoxTellsItOnceAndGivesTheBoxTheKeyboardBack)
+{
+    services() = ProgramServices(); // the program's own windows
+    showWindows = true;
+    start();
+    loadCircle();
+    RunAfterFileRead(true, "/data/circle.rtb");
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    QtPrompts boxes(main.get());
+    setPrompts(&boxes);
+    test::AnsweredBoxes seen;
+    QMenuBar* menus = main->menuBar();
+    const auto menuTitled = [menus](const char* title) {
+        for (QAction* menu : menus->actions())
+            if (menu->text() == QLatin1String(title))
+                return menu;
+        return static_cast<QAction*>(nullptr);
+    };
+    ASSERT_NE(menuTitled("&Settings"), nullptr);
+
+    const struct {
+        const char* route;
+        std::function<void(QLineEdit&)> leave;
+        bool closes = false; // the panel with the box
+    } routes[] = {
+        {"Tab", [](QLineEdit& box) { QTest::keyClick(&box, Qt::Key_Tab); }},
+        {"access key", [](QLineEdit& box) { QTest::keyClick(&box, Qt::Key_S, Qt::AltModifier); }},
+        {"mouse on the menu",
+         [&](QLineEdit&) { QTest::mouseClick(menus, Qt::LeftButton, {}, menus->actionGeometry(menuTitled("&Settings")).center()); }},
+        {"shortcut", [](QLineEdit& box) { QTest::keyClick(&box, Qt::Key_E, Qt::ControlModifier); }},
+        {"Close button",
+         [](QLineEdit& box) { QTest::mouseClick(box.window()->findChild<CaseInfoPanel*>()->closeButton(), Qt::LeftButton); },
+         true},
+        {"closed by the program", [](QLineEdit&) { windows().unload(WindowId::CaseInfo); }, true},
+    };
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.route);
+        if (!app().State.CaseInfoShown)
+            ShowBasicInfo();
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        auto* panel = qobject_cast<CaseInfoPanel*>(windows().loaded(WindowId::CaseInfo));
+        ASSERT_NE(panel, nullptr);
+        QPointer<QLineEdit> box = panel->field(HdrOrigX);
+        panel->tabs()->setCurrentIndex(1);
+        const QString shown = box->text();
+        const QString stored = app().OpenCase.Header[HdrOrigX];
+        test::TypeInto(*box, "abc", false);
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        route.leave(*box);
+        EXPECT_TRUE(seen.texts.isEmpty()) << "told inside the event that left the box";
+        ASSERT_TRUE(seen.answered());
+        EXPECT_EQ(app().State.CaseInfoShown, !route.closes);
+        if (!route.closes) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == box; }, 10000));
+            EXPECT_EQ(std::pair(box->text(), box->selectedText()), std::pair(shown, shown));
+        }
+        test::Settle();
+        EXPECT_EQ(seen.texts, QStringList{"Invalid Value. Origin X = abc"});
+        seen.texts.clear();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(app().OpenCase.Header[HdrOrigX], stored);
+        EXPECT_FALSE(windows().isLoaded(WindowId::Results)); // the shortcut's window
+    }
+    setPrompts(&prompts);
 }

@@ -166,7 +166,12 @@ TEST_F(SettingsFile, ATemperatureOrCoefficientTheCompensationCannotUseIsToldByKe
     EXPECT_EQ(stored("Default", "Base Temperature"), "20.0");
     EXPECT_EQ(stored("Configure", "Gauge Exp Coeff."), "11.5");
 
-    // Every real value stays, up to the edges, and is written back as read; beyond them, told.
+    // Every real value stays, up to the edges, and is written back as read; beyond them, or a
+    // text no box of the kind takes, told: the key takes the value a missing key gives, and the
+    // exit writes that.
+    const Settings defaults = ReadSettings(appPath, path("none.ini")).settings;
+    const QString defaultsFile = path("defaults.ini");
+    ASSERT_TRUE(WriteSettings(defaults, defaultsFile).ok());
     const struct {
         const char* section;
         const char* key;
@@ -188,6 +193,12 @@ TEST_F(SettingsFile, ATemperatureOrCoefficientTheCompensationCannotUseIsToldByKe
         {"Configure", "Scale Factor", &Settings::ScaleFactor, "1e300", true},
         {"Configure", "Scale Factor", &Settings::ScaleFactor, "-5", true},
         {"Configure", "Scale Factor", &Settings::ScaleFactor, "1e-30", true},
+        {"Configure", "Scale Factor", &Settings::ScaleFactor, "abc", true},
+        {"Default", "Base Temperature", &Settings::BaseTemperature, "abc", true},
+        {"Default", "Base Temperature", &Settings::BaseTemperature, "21 C", true},
+        {"Configure", "Gauge Exp Coeff.", &Settings::GaugeExpCoeff, "abc", true},
+        {"Configure", "Calibrator Exp Coeff.", &Settings::CalibratorExpCoeff, "", true},
+        {"Configure", "Machine Exp Coeff.", &Settings::MachineExpCoeff, "1,2.5", true},
     };
     for (const auto& e : edges) {
         SCOPED_TRACE(e.text);
@@ -285,6 +296,20 @@ TEST_F(SettingsFile, CalibrationTableEndsAtTheFirstZeroLength)
     s().Calibration.CalibratorLength[0] = 149.9995;
     write();
     EXPECT_EQ(stored("Calibrator", "Calibrator Length 0"), "149.9995");
+    EXPECT_EQ(stored("Calibrator", "Length 2"), "300");
+
+    // A length or offset no box takes is told naming its key; a length so ends the table, and it
+    // and the rows after it stay in the file.
+    writeIni("[Calibrator]\nLength 0=150\nOffset 0=abc\nLength 1=abc\nLength 2=300\n");
+    read();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    for (const char* told : {"[Calibrator] Offset 0=abc cannot be used; 0 is used instead.",
+                             "[Calibrator] Length 1=abc cannot be used; none is used instead."})
+        EXPECT_TRUE(prompts.messages[0].text.contains(QString::fromLatin1(told))) << told;
+    EXPECT_EQ(std::tuple(t.CalibratorCount, t.LengthOffset[0]), std::tuple(int16_t(1), 0.0));
+    write();
+    EXPECT_EQ(stored("Calibrator", "Offset 0"), "0.0");
+    EXPECT_EQ(stored("Calibrator", "Length 1"), "abc");
     EXPECT_EQ(stored("Calibrator", "Length 2"), "300");
 }
 

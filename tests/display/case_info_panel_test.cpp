@@ -5,6 +5,7 @@
 
 #include "core/ini_file.h"
 #include "tests/support/core_test.h"
+#include "tests/support/typing.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -88,6 +89,7 @@ protected:
         box(i)->selectAll();
         QTest::keyClicks(box(i), text);
         QTest::keyClick(box(i), Qt::Key_Tab);
+        test::Settle();
     }
     void showPageOf(QWidget* w)
     {
@@ -202,6 +204,15 @@ TEST_F(CaseInfoPanelTest, EditedFieldsAreWrittenBack)
     EXPECT_EQ(box(HdrOrigY)->text(), "1.50");
     EXPECT_EQ(c.Header[HdrOrigZ], "-0.4");
 
+    // An origin either way of the machine's zero is taken.
+    useUnits(false);
+    fill();
+    for (const int origin : {HdrOrigX, HdrOrigY, HdrOrigZ}) {
+        typeInto(origin, "-25");
+        EXPECT_EQ(c.Header[origin], "-25");
+    }
+    EXPECT_TRUE(prompts.messages.empty());
+
     // A number the reading would cut ("1,250.5" reads 1.5) is refused as text is, naming the
     // field; the slot and the box keep their value.
     for (const char* typed : {"1,250.5", "1,000,000", "1e300"}) {
@@ -209,7 +220,7 @@ TEST_F(CaseInfoPanelTest, EditedFieldsAreWrittenBack)
         typeInto(HdrOrigZ, QString::fromLatin1(typed));
         ASSERT_EQ(prompts.messages.size(), 1u) << typed;
         EXPECT_EQ(prompts.messages[0].text, QStringLiteral("Invalid Value. Origin Z = %1").arg(typed));
-        EXPECT_EQ(c.Header[HdrOrigZ], "-0.4");
+        EXPECT_EQ(c.Header[HdrOrigZ], "-25");
     }
     prompts.messages.clear();
 }

@@ -117,7 +117,11 @@ protected:
         box->selectAll();
         QTest::keyClicks(box, text);
     }
-    void leaveScaleBox() { original->closeButton()->setFocus(); }
+    void leaveScaleBox()
+    {
+        original->closeButton()->setFocus();
+        QCoreApplication::processEvents(); // the box's message waits for the focus change to end
+    }
     double displayedScale() const { return settings.GraphScale * units.SmallFactor; }
 
     Case c;

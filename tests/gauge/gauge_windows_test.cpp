@@ -165,6 +165,7 @@ TEST_F(GaugeWindows, CaseInformationOkChecksNormalisesAndRemembers)
                         QStringLiteral("11.5")};
     dialog.setTexts(texts);
     dialog.okClicked();
+    test::Settle();
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text, "Set the name of the machine, please.");
     EXPECT_TRUE(dialog.isVisible());
@@ -176,6 +177,7 @@ TEST_F(GaugeWindows, CaseInformationOkChecksNormalisesAndRemembers)
     dialog.setTexts(texts);
     auto* radius = dialog.findChild<QLineEdit*>(QStringLiteral("txtRadius"));
     QTest::keyClick(radius, Qt::Key_Return);
+    test::Settle();
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text, "Test radius can not be bigger than Ball Bar Length.");
     EXPECT_EQ(acceptedCount, 1);
@@ -210,6 +212,7 @@ TEST_F(GaugeWindows, CaseInformationNeverKeepsARadiusItsChecksRefuse)
     // Leaving the radius: held to the 100 mm the empty bar box stands for.
     radius->setFocus();
     QTest::keyClick(radius, Qt::Key_Tab);
+    test::Settle();
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text, "Test radius can not be bigger than Ball Bar Length.");
     EXPECT_EQ(radius->text(), "100.000");
@@ -218,6 +221,7 @@ TEST_F(GaugeWindows, CaseInformationNeverKeepsARadiusItsChecksRefuse)
     radius->selectAll();
     QTest::keyClicks(radius, QStringLiteral("0"));
     QTest::keyClick(radius, Qt::Key_Return);
+    test::Settle();
     ASSERT_EQ(prompts.messages.size(), 2u);
     EXPECT_EQ(prompts.messages[1].text, "Test radius can not be smaller than 50mm.");
     EXPECT_EQ(radius->text(), "100.000");
@@ -234,6 +238,7 @@ TEST_F(GaugeWindows, CaseInformationNeverKeepsARadiusItsChecksRefuse)
     auto* ok = again.findChild<QPushButton*>(QStringLiteral("CmdOk"));
     ok->setFocus();
     QTest::keyClick(ok, Qt::Key_Space);
+    test::Settle();
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text, "Test radius can not be smaller than 50mm.");
     EXPECT_EQ(again.findChild<QLineEdit*>(QStringLiteral("txtRadius"))->text(), "100.000");
@@ -266,6 +271,7 @@ TEST_F(GaugeWindows, CaseInformationRefusesANumberTheReadingWouldCut)
         auto* coefficient = dialog.findChild<QComboBox*>(QStringLiteral("cboMacExp"));
         test::TypeInto(*coefficient, QString::fromLatin1(typed), false);
         QTest::keyClick(coefficient->lineEdit(), Qt::Key_Return);
+        test::Settle();
         ASSERT_EQ(prompts.messages.size(), 1u) << typed;
         EXPECT_EQ(prompts.messages[0].text, QStringLiteral("Invalid Value. Machine Expansion Coefficient = %1").arg(typed));
         EXPECT_TRUE(dialog.isVisible());
@@ -282,6 +288,7 @@ TEST_F(GaugeWindows, CaseInformationRefusesANumberTheReadingWouldCut)
         test::TypeInto(*dialog.findChild<QLineEdit*>(QStringLiteral("txtRadius")), QStringLiteral("100"));
         test::TypeInto(*coefficient, QString::fromLatin1(typed), false);
         QTest::keyClick(coefficient->lineEdit(), Qt::Key_Return);
+        test::Settle();
         ASSERT_EQ(prompts.messages.size(), 1u) << typed;
         EXPECT_EQ(prompts.messages[0].text, QStringLiteral("Invalid Value. Machine Expansion Coefficient = %1").arg(typed));
         EXPECT_EQ(coefficient->currentText(), "2.5");
@@ -300,10 +307,25 @@ TEST_F(GaugeWindows, CaseInformationRefusesANumberTheReadingWouldCut)
         const QString shown = box->currentText();
         test::TypeInto(*box, QString::fromLatin1(typed), false);
         QTest::keyClick(box, key);
+        test::Settle();
         ASSERT_EQ(prompts.messages.size(), 1u) << typed;
         EXPECT_EQ(prompts.messages[0].text, QStringLiteral("Invalid Value. %1 = %2").arg(field, typed));
         EXPECT_EQ(box->currentText(), shown);
     }
+    // Enter on a radius that is no number, as on the bar's length: refused naming it, the dialog
+    // stays with the radius its rule put in the box, focused and selected.
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto* radius = dialog.findChild<QLineEdit*>(QStringLiteral("txtRadius"));
+    prompts.messages.clear();
+    test::TypeInto(*radius, QStringLiteral("abc"), false);
+    QTest::keyClick(radius, Qt::Key_Return);
+    test::Settle();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, "Invalid Value. Test Radius = abc");
+    EXPECT_EQ(std::tuple(acceptedCount, dialog.isVisible(), QApplication::focusWidget()), std::tuple(0, true, radius));
+    EXPECT_EQ(radius->selectedText(), radius->text());
+    EXPECT_DOUBLE_EQ(StrToDbl(radius->text()), StrToDbl(dialog.findChild<QComboBox*>(QStringLiteral("cboBBLen"))->currentText()));
     // A real box takes the focus while it is open, which leaves the box once more: Enter on a
     // refused value still brings one box, and OK waits.
     {
@@ -311,19 +333,12 @@ TEST_F(GaugeWindows, CaseInformationRefusesANumberTheReadingWouldCut)
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
         QtPrompts boxes(&dialog);
         setPrompts(&boxes);
-        QStringList seen;
-        QTimer closer;
-        closer.callOnTimeout([&seen] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                seen << box->text();
-                box->accept();
-            }
-        });
-        closer.start(10);
+        test::AnsweredBoxes seen;
         test::TypeInto(*coefficient, QStringLiteral("abc"), false);
         QTest::keyClick(coefficient, Qt::Key_Return);
+        ASSERT_TRUE(seen.answered());
         setPrompts(&prompts);
-        EXPECT_EQ(seen.join(u'|'), "Invalid Value. Machine Expansion Coefficient = abc");
+        EXPECT_EQ(seen.texts.join(u'|'), "Invalid Value. Machine Expansion Coefficient = abc");
     }
     EXPECT_EQ(acceptedCount, 0);
     prompts.messages.clear();

@@ -324,7 +324,9 @@ TEST_F(MeasureWindow, WithoutAGaugeTheNominalLengthShowsAndTheWindowCloses)
     // taken. The start switch (F12, which leaves no field) refuses a text still being typed alike.
     const test::NumberBoxCase boxes[] = {
         {"txtFeedrate", "Feedrate", {"abc", "1,250.5", "1,000,000", "1e39"}, "1e5"},
+        {"txtCenter0", "Centre X", {}, "-5"},
         {"txtCenter1", "Centre Y", {"abc", "1,250.5", "200000", "1e300"}, "-2500"},
+        {"txtCenter2", "Centre Z", {}, "-99999"},
         {"txtGaugeTemp", "Gauge Temperature", {"-300", "1e6"}, "-40.5"},
         {"txtMacTemp", "Machine Temperature", {"-273.2", "1e300"}, "999999"},
     };
@@ -333,6 +335,7 @@ TEST_F(MeasureWindow, WithoutAGaugeTheNominalLengthShowsAndTheWindowCloses)
     auto* gaugeTemp = window->findChild<QLineEdit*>("txtGaugeTemp");
     test::TypeInto(*gaugeTemp, "-300", false);
     QTest::keyClick(gaugeTemp, Qt::Key_F12);
+    test::Settle();
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text, "Invalid Value. Gauge Temperature = -300");
     EXPECT_EQ(gaugeTemp->text(), "-40.5");

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -24,6 +26,14 @@ inline QLineEdit* TextFieldOf(QWidget& box)
     return qobject_cast<QLineEdit*>(&box);
 }
 
+// Lets the program handle what the keys just pressed left for after their events, as its event
+// loop does before the user's next key (a box's message waits for it).
+inline void Settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
 inline void TypeInto(QWidget& box, const QString& text, bool leave = true)
 {
     QLineEdit* field = TextFieldOf(box);
@@ -34,9 +44,37 @@ inline void TypeInto(QWidget& box, const QString& text, bool leave = true)
     QTest::mouseClick(field, Qt::LeftButton);
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(field, text);
-    if (leave)
+    if (leave) {
         QTest::keyClick(field, Qt::Key_Tab);
+        Settle();
+    }
 }
+
+// The program's real message boxes answered as a user does, with Return, once each is up; texts
+// holds what they said, in order.
+class AnsweredBoxes {
+public:
+    AnsweredBoxes()
+    {
+        timer_.callOnTimeout([this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        timer_.start(10);
+    }
+    // Waits until a box has been answered and none is up any more.
+    bool answered() const
+    {
+        return QTest::qWaitFor([this] { return !texts.isEmpty() && !QApplication::activeModalWidget(); }, 10000);
+    }
+
+    QStringList texts;
+
+private:
+    QTimer timer_;
+};
 
 // A number box of a window: texts typed into it that are refused, each told once naming the
 // field while the box shows its text before again, and one then taken without a word.
