@@ -77,8 +77,8 @@ bool ReferencePassed(const QByteArray& reply);
 //   neighbour: 256 times it with the gauge's status in value bits 4-7, or 1/256 of it (vibration
 //   and a gauge's noise move a record by a few micrometres: 3 µm at 200 Hz takes a record some
 //   3.5 µm beyond its neighbours four records apart; near zero, where a shifted record keeps those
-//   exact bits, 8 µm at 400 Hz with noise passes); the stream's first records, which have none
-//   before them, are judged by the records after them;
+//   exact bits, 8 µm at 400 Hz with noise passes); the stream's first record, which has none
+//   before it, is judged by the records after it;
 // - a status blip: a record whose status nibble differs from that of the records on either side,
 //   which agree, and whose reading leaves their range (a status read from value bits);
 // - a slip: a record and the next both kSlipStep or more from the record before, where the same bytes

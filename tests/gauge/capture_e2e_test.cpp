@@ -628,6 +628,41 @@ TEST_F(CaptureEndToEnd, ARunEndedOnItsReadingIsStoredWhenEscOrCancelComesDuringT
         EXPECT_TRUE(message.text.startsWith("Warning:")) << message.text.toStdString();
 }
 
+// Good runs of both gauges whose machine vibrates (near zero 8 µm at 400 Hz, 5 µm at 500 Hz), under a
+// gauge's noise, fed onto the circle and off it at 100 or 6000 mm/min, near zero and at 0.4 mm, with a
+// garble the gauge cannot tell (31 µm, within what vibration reaches): stored, each reading within the
+// vibration and noise of the arc, with no message but a feedrate warning.
+TEST_F(CaptureEndToEnd, VibratingNoisyRunsOfBothGaugesAreStored)
+{
+    const struct {
+        bool qc10;
+        double offsetMm;
+        const char* feed;
+        QStringList disturbance;
+    } runs[] = {{false, -0.4, "100", {"--vibration-um", "8", "400", "--noise-um", "0.5"}},
+                {false, -0.4, "100", {"--vibration-um", "5", "500", "--noise-um", "1.5"}},
+                {false, 0, "6000", {"--vibration-um", "5", "500", "--noise-um", "1.5", "--garble-ms", "600", "--garble-um", "-31"}},
+                {true, -0.4, "6000", {"--vibration-um", "5", "120", "--noise-um", "1", "--garble-ms", "600", "--garble-um", "31"}},
+                {true, 0, "100", {"--vibration-um", "5", "120", "--noise-um", "1"}}};
+    for (const auto& [qc10, offsetMm, feed, disturbance] : runs) {
+        SCOPED_TRACE(testing::Message() << (qc10 ? "QC10" : "own gauge") << " at " << offsetMm + 0.4 << " fed at " << feed);
+        Simulator sim(QStringList{qc10 ? "qc10" : "owngauge", "--mark-ms", "0", "--arc-ms", "300", "611", "--offset-mm",
+                                  QString::number(offsetMm), "--feed-mm-min", feed, "--rest-mm", "0.5", "--seed", "3"} +
+                      disturbance);
+        auto device = gauge(qc10 ? GaugeType::Qc10 : GaugeType::OwnGauge, sim.path());
+        openCase = Case{};
+        // Points of several samples: one a sample vibrates across the trigger level as the bar passes it.
+        prepare({.overshoot = 10, .pointsPerRun = 45, .rateHz = 90, .zeroOffset = offsetMm + 0.4,
+                 .feedrate = QStringLiteral("9425")});
+        const CaptureResult result = capture(*device);
+        ASSERT_EQ(result.end, CaptureEnd::Stored) << result.messages.join(u'\n').toStdString() << " " << result.deviceStatus;
+        for (const QString& message : result.messages) // the time a block takes blurs the measured feedrate
+            EXPECT_TRUE(message.startsWith("Warning:")) << message.toStdString();
+        for (int j = 0; j < openCase.Data.RunTargets[1]; ++j)
+            ASSERT_NEAR(openCase.Data.Readings(1, j), 0.005, 0.0125) << j;
+    }
+}
+
 // Stray bytes in the own gauge's run, a QC10 pair garbled into another at 80 % of its run: each
 // ends the run where the bar is back on the circle after it, a fault of the line.
 TEST_F(CaptureEndToEnd, CaptureWindowShowsItsBoxBeforeThePause)
