@@ -1,6 +1,7 @@
 #include "gauge/own_gauge_codec.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -104,15 +105,16 @@ bool ShiftedLowNibble(int32_t value)
     return topBits == 0 || topBits == 0x0F;
 }
 
-int64_t Distance(int64_t a, int64_t b)
+// Whether a record reads what a byte shift makes of a reading near `nearer` (a record's own distance
+// from it, over 16, the most its reading may have moved): after a stray byte 256 times the reading
+// with the gauge's status in value bits 4-7, after a lost byte 1/256 of it. Near zero both are
+// exact in bits a vibrating bar's reading changes, so noise and vibration never read as them.
+bool ShiftedShape(int64_t value, int64_t nearer, int status)
 {
-    return a > b ? a - b : b - a;
-}
-
-// How far value lies outside the range of its neighbours a and b (0 within it).
-int64_t Beyond(int64_t value, int64_t a, int64_t b)
-{
-    return std::max({int64_t{0}, value - std::max(a, b), std::min(a, b) - value});
+    const int64_t moved = Distance(value, nearer) / 16;
+    const bool stray = ((value >> 4) & 0x0F) == status && Distance(value >> 8, nearer) <= moved;
+    const bool lost = value >= ((nearer - moved) >> 8) && value <= ((nearer + moved) >> 8);
+    return stray || lost;
 }
 
 bool SameRecord(const Record& a, const Record& b)
@@ -124,25 +126,22 @@ bool SameRecord(const Record& a, const Record& b)
 
 bool RecordCheck::excursion(const Record& current, std::span<const PlacedRecord> ahead) const
 {
-    const int64_t before = last_->value;
-    for (std::size_t count = 1; count <= std::min<std::size_t>(kExcursionRecords, ahead.size()); ++count) {
-        const int64_t after = ahead[count - 1].record.value;
+    std::array<int64_t, kFramingLookAhead + 1> stretch{};
+    std::size_t size = 0;
+    stretch[size++] = current.value;
+    for (std::size_t i = 0; i < ahead.size() && size < stretch.size(); ++i)
+        stretch[size++] = ahead[i].record.value;
+    const int status = last_ ? last_->status : ahead.empty() ? current.status : ahead.back().record.status;
+    const auto away = [status](int64_t value, int64_t before, int64_t after, std::size_t count) {
         // A vibration takes a bar further from its neighbours over more records.
         const int64_t shapedLimit = count == 1 ? kShapedExcursionLimit : 2 * kShapedExcursionLimit;
-        bool away = true;
-        for (std::size_t i = 0; i < count && away; ++i) {
-            const int64_t value = i == 0 ? current.value : ahead[i - 1].record.value;
-            const int64_t nearer = Distance(value, before) < Distance(value, after) ? before : after;
-            const int64_t beyond = Beyond(value, before, after);
-            // Read a byte off its frame, a record reads about its reading times 256 or over 256.
-            const bool shaped =
-                16 * std::min(Distance(value >> 8, nearer), Distance(value, nearer >> 8)) <= Distance(value, nearer);
-            away = beyond > kExcursionLimit || (shaped && beyond > shapedLimit);
-        }
-        if (away)
-            return true;
-    }
-    return false;
+        const int64_t nearer = Distance(value, before) < Distance(value, after) ? before : after;
+        const int64_t beyond = Beyond(value, before, after);
+        return beyond > kExcursionLimit || (beyond > shapedLimit && ShiftedShape(value, nearer, status));
+    };
+    const std::span<const int64_t> values(stretch.data(), size);
+    // The first record alone: a bar that steps and stops would read as a longer stretch.
+    return last_ ? LeavesAndComesBack(last_->value, values, kExcursionRecords, away) : StartsAway(values, 1, away);
 }
 
 bool RecordCheck::statusBlip(const Record& current, std::span<const PlacedRecord> ahead) const
@@ -179,7 +178,9 @@ bool RecordCheck::accept(const QByteArray& bytes, const PlacedRecord& placed, st
 {
     const Record& current = placed.record;
     const int32_t value = current.value;
-    if (last_ && !broken_) {
+    if (!last_)
+        broken_ = excursion(current, ahead);
+    else if (!broken_) {
         const int32_t last = last_->value;
         if (value != last) {
             const bool keptShiftedLowByte =

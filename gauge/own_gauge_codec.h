@@ -3,6 +3,7 @@
 // records, the replies to the version, serial-number and reference-mark requests, and the
 // averaging of a running series. The device layer and the simulator both speak through it.
 
+#include "gauge/reading_excursion.h"
 #include "gauge/series_averager.h"
 
 #include <QByteArray>
@@ -72,10 +73,12 @@ bool ReferencePassed(const QByteArray& reply);
 //   a record that took the next one's first byte;
 // - an excursion: up to kExcursionRecords records that leave the range of the records on either side
 //   and come back, each further than kExcursionLimit from it, or further than kShapedExcursionLimit
-//   (twice that over two or three records) while reading about 256 times its nearer neighbour or
-//   1/256 of it, as a byte shift reads (vibration and a gauge's noise move a record by a few
-//   micrometres: 3 µm at 200 Hz takes a record some 3.5 µm beyond its neighbours four records
-//   apart; near zero one of 20 µm at 200 Hz passes, one of 12 µm at 400 Hz reads as shifted);
+//   (twice that over two or three records) while reading what a byte shift makes of its nearer
+//   neighbour: 256 times it with the gauge's status in value bits 4-7, or 1/256 of it (vibration
+//   and a gauge's noise move a record by a few micrometres: 3 µm at 200 Hz takes a record some
+//   3.5 µm beyond its neighbours four records apart; near zero, where a shifted record keeps those
+//   exact bits, 8 µm at 400 Hz with noise passes); the stream's first record, which has none
+//   before it, is judged by the records after it;
 // - a status blip: a record whose status nibble differs from that of the records on either side,
 //   which agree, and whose reading leaves their range (a status read from value bits);
 // - a slip: a record and the next both kSlipStep or more from the record before, where the same bytes
@@ -91,7 +94,6 @@ bool ReferencePassed(const QByteArray& reply);
 // The gauge gives no travel: a reading of any size is read as it comes.
 constexpr int32_t kRecordStepLimit = 20000;      // 2 mm, 0.1 µm
 constexpr int kExcursionRecords = 3;             // a stray byte and a lost one 2 ms apart
-constexpr int32_t kExcursionLimit = 500;         // 50 µm
 constexpr int32_t kShapedExcursionLimit = 100;   // 10 µm
 constexpr int32_t kSlipStep = 16;                // 1.6 µm, the least a lost byte moves a reading off zero
 constexpr int kShiftedMovesLimit = 6;            // moves in a row that kept such a low byte

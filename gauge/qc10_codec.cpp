@@ -1,8 +1,8 @@
 #include "gauge/qc10_codec.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <tuple>
 
 namespace sarvo::gauge::qc10 {
 
@@ -65,16 +65,6 @@ std::optional<PairReading> NextReading(const QByteArray& bytes, qsizetype& pos, 
     return std::nullopt;
 }
 
-std::optional<int32_t> FirstSoundReading(const QByteArray& bytes)
-{
-    qsizetype pos = 0;
-    bool afterSkip = false;
-    while (const auto reading = NextReading(bytes, pos, afterSkip))
-        if (reading->sound)
-            return reading->value;
-    return std::nullopt;
-}
-
 bool ReplyComplete(const QByteArray& reply)
 {
     return reply.contains('\0') || reply.contains('\r') || reply.contains('\n');
@@ -111,29 +101,70 @@ int SamplesPerPoint(double samplingRateHz)
     return std::max(1, static_cast<int>(std::nearbyint(1000.0 / samplingRateHz / kMsPerSample)));
 }
 
+bool SeriesDecoder::garbled(std::size_t at) const
+{
+    // Only lengths judge and are judged: an unsound reading holds any bits, a range end is no length.
+    std::array<int64_t, 3> values{};
+    std::size_t size = 0;
+    for (std::size_t i = at; i < pending_.size() && size < values.size() && pending_[i].kind == SampleKind::Length; ++i)
+        values[size++] = pending_[i].value;
+    const std::span<const int64_t> stretch(values.data(), size);
+    return before_ ? LeavesAndComesBack(*before_, stretch, 1, FarBeyond) : StartsAway(stretch, 1, FarBeyond);
+}
+
 int SeriesDecoder::feed(const QByteArray& bytes, std::span<int32_t> out)
 {
     carry_.append(bytes);
-    int stored = 0;
     qsizetype p = 0;
-    for (;;) {
-        const qsizetype before = p;
-        const bool skippedBefore = afterSkip_;
-        const std::optional<PairReading> reading = NextReading(carry_, p, afterSkip_);
-        if (!reading)
-            break;
+    while (const std::optional<PairReading> reading = NextReading(carry_, p, afterSkip_)) {
         const SampleKind kind = !reading->sound             ? SampleKind::Unsound
                                 : AtRangeEnd(reading->value) ? SampleKind::RangeEnd
                                                              : SampleKind::Length;
-        if (!averager_.add(reading->value, out, stored, kind)) {
-            std::tie(p, afterSkip_) = std::tuple(before, skippedBefore); // taken at the next fetch
-            overflowed_ = true;
-            break;
-        }
-        ++samples_;
+        pending_.push_back({reading->value, kind});
     }
     carry_.remove(0, p);
+    int stored = 0;
+    std::size_t taken = 0;
+    while (fault_ == StreamFault::None && taken < pending_.size()) {
+        const Pending& next = pending_[taken];
+        if (next.kind == SampleKind::Length) {
+            // A length is judged with the one after it, the first with two.
+            if (pending_.size() - taken <= (before_ ? 1u : 2u))
+                break;
+            if (garbled(taken)) {
+                fault_ = StreamFault::Unreadable;
+                break;
+            }
+        }
+        if (!averager_.add(next.value, out, stored, next.kind)) {
+            overflowed_ = true; // taken at the next fetch
+            break;
+        }
+        before_ = next.kind == SampleKind::Length ? std::optional(next.value) : std::nullopt;
+        ++samples_;
+        ++taken;
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(taken));
     return stored;
+}
+
+OneReading FirstJudgedReading(const QByteArray& bytes)
+{
+    SeriesDecoder decoder;
+    decoder.reset(1);
+    OneReading reading;
+    std::vector<int32_t> values(static_cast<std::size_t>(bytes.size() / kSampleBytes + 1));
+    const int count = decoder.feed(bytes, values);
+    reading.unreadable = decoder.fault() == StreamFault::Unreadable;
+    for (int i = 0; i < count && !reading.unreadable; ++i) {
+        const int32_t value = values[static_cast<std::size_t>(i)];
+        if (value != kUnsoundPoint) {
+            reading.value = value;
+            reading.atRangeEnd = AtRangeEnd(value);
+            break;
+        }
+    }
+    return reading;
 }
 
 } // namespace sarvo::gauge::qc10

@@ -14,6 +14,7 @@
 // reading reads kUnsoundPoint: the capture passes over it before a run starts, where no angle
 // hangs on the count, and within a run it ends the run as the gauge's fault.
 
+#include "gauge/reading_excursion.h"
 #include "gauge/series_averager.h"
 
 #include <QByteArray>
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace sarvo::gauge::qc10 {
 
@@ -59,8 +61,6 @@ struct PairReading {
     bool sound = true;
 };
 std::optional<PairReading> NextReading(const QByteArray& bytes, qsizetype& pos, bool& afterSkip);
-// The first sound reading in bytes: what one reading of the gauge takes.
-std::optional<int32_t> FirstSoundReading(const QByteArray& bytes);
 
 // A text reply ends at its first NUL, CR or LF.
 bool ReplyComplete(const QByteArray& reply);
@@ -80,17 +80,45 @@ int SamplesPerPoint(double samplingRateHz);
 // reading at the end of the range pins its point there (the point reads kRangeTop or kRangeBottom
 // exactly), so the capture tells it from a length: at rest before a run it is no fault, within the
 // run it is one.
+//
+// A pair garbled into another valid one (a bit flipped within a byte keeps the framing) reads one
+// reading off; the readings come 4 ms apart, so a reading that leaves both its neighbours by more
+// than kExcursionLimit and comes back is such a garble, whichever way it goes, and the stream is
+// unreadable from there (fault()); the first reading of a stream, or the first after an unsound one
+// or one at the end of the range, is judged by the two after it. Vibration at the gauge's rate (5 µm
+// at 120 Hz alternates readings by 10 µm) and a slip or reversal of 20 µm within a millisecond stay
+// readings. A reading is taken once the readings its judgement needs have come.
 class SeriesDecoder : public SeriesDecoderState {
 public:
     void reset(int samplesPerPoint)
     {
         SeriesDecoderState::reset(samplesPerPoint);
         afterSkip_ = false;
+        pending_.clear();
+        before_.reset();
     }
     int feed(const QByteArray& bytes, std::span<int32_t> out);
 
 private:
+    struct Pending {
+        int32_t value = 0;
+        SampleKind kind = SampleKind::Length;
+    };
+    bool garbled(std::size_t at) const;
+
     bool afterSkip_ = false;
+    std::vector<Pending> pending_;  // decoded, not yet taken
+    std::optional<int32_t> before_; // the last length taken, since the last reading that was none
 };
+
+// One reading of the gauge from the bytes of its stream: its first length judged as a series
+// judges it, or its first reading at the end of the range; nothing while the readings its
+// judgement needs have not come, and no value when the stream is unreadable.
+struct OneReading {
+    std::optional<int32_t> value;
+    bool atRangeEnd = false;
+    bool unreadable = false;
+};
+OneReading FirstJudgedReading(const QByteArray& bytes);
 
 } // namespace sarvo::gauge::qc10

@@ -39,17 +39,20 @@ public:
         link_.flush();
         link_.write(qc10::Command(qc10::kCmdStream));
         QByteArray bytes;
-        std::optional<int32_t> reading;
+        qc10::OneReading reading;
         QDeadlineTimer limit(kExchangeLimitMs);
-        while (!reading && link_.waitForMoreThan(0, static_cast<int>(std::max<qint64>(0, limit.remainingTime())))) {
+        while (!reading.value && !reading.unreadable &&
+               link_.waitForMoreThan(0, static_cast<int>(std::max<qint64>(0, limit.remainingTime())))) {
             bytes += link_.readAll();
-            reading = qc10::FirstSoundReading(bytes);
+            reading = qc10::FirstJudgedReading(bytes);
         }
         // The rest of this stream is this reading's: the next one starts with its own values.
         stopAndTakeTail(qc10::Command(qc10::kCmdStop), bytes);
-        if (!reading)
+        if (reading.unreadable)
+            return failedReading(kUnreadableStream);
+        if (!reading.value)
             return failedReading(kGaugeTimeout);
-        return {0, static_cast<float>(*reading / 10000.0), qc10::AtRangeEnd(*reading), {}};
+        return {0, static_cast<float>(*reading.value / 10000.0), reading.atRangeEnd, {}};
     }
 
     QString name() override

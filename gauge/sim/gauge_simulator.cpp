@@ -27,6 +27,10 @@
 //                          with --lose-on-stream K only in its K-th stream
 //   --garble-ms N          the first sample at or after N ms of every stream has bit 5 of its last
 //                          byte flipped: a QC10 pair garbled into another valid one, 0.5 mm off
+//                          (0 garbles the stream's first sample); --garble-um D: it reads D µm more
+//                          instead (D may be negative), a pair or record garbled into another
+//                          valid one that far off; with --garble-on-stream K only in its K-th stream
+//                          (the streams of still readings count as the others do)
 //   --count-zero-ms START LENGTH  the QC10 sends count 0, the top end of its range, from START ms of
 //                          every stream for LENGTH ms
 //   --arc-ms START LENGTH  a circle run in every stream, timed by its samples: from START ms after
@@ -102,6 +106,9 @@ struct Options {
     double loseMs = -1;
     long loseOnStream = 0;  // 0: every stream
     double garbleMs = -1;
+    bool garbleByAmount = false;
+    int32_t garbleBy = 0;   // 0.1 µm, with garbleByAmount
+    long garbleOnStream = 0; // 0: every stream
     double countZeroStartMs = -1;
     double countZeroLengthMs = 0;
     double arcStartMs = -1;
@@ -351,8 +358,13 @@ private:
                 sample.erase(0, sample.size() > 1 && sample[0] == '\r' && sample[1] == '\n' ? 2 : 1);
                 loseDone_ = true;
             }
-            if (!garbleDone_ && options_.garbleMs >= 0 && streamMs >= options_.garbleMs && !sample.empty()) {
-                sample.back() = static_cast<char>(sample.back() ^ 0x20);
+            if (!garbleDone_ && options_.garbleMs >= 0 && streamMs >= options_.garbleMs && !sample.empty() &&
+                (options_.garbleOnStream == 0 || streams_ == options_.garbleOnStream)) {
+                if (options_.garbleByAmount)
+                    sample = options_.qc10 ? qc10::EncodeReading(value + options_.garbleBy).toStdString()
+                                           : owngauge::EncodeRecord(value + options_.garbleBy).toStdString();
+                else
+                    sample.back() = static_cast<char>(sample.back() ^ 0x20);
                 garbleDone_ = true;
             }
             send(sample);
@@ -474,7 +486,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: sarvotex-gauge-sim owngauge|qc10 [--mark-ms N] [--version TEXT] [--serial TEXT] "
                              "[--silent] [--silent-on-stream K [--silent-for N]] [--hangup-on-stream K] "
                              "[--hangup-in-stream N] [--hangup-on-serial] [--reply-gap-ms N] [--gap-ms START LENGTH] "
-                             "[--stray-ms N [--stray-bytes K] [--stray-on-stream K]] [--lose-ms N [--lose-on-stream K]] [--garble-ms N] "
+                             "[--stray-ms N [--stray-bytes K] [--stray-on-stream K]] [--lose-ms N [--lose-on-stream K]] [--garble-ms N [--garble-um D] [--garble-on-stream K]] "
                              "[--count-zero-ms START LENGTH] [--arc-ms START LENGTH [--arc-rise-mm X] [--feed-mm-min F]] [--rest-mm X] [--offset-mm X] "
                              "[--step-mm X] [--latency-ms N] [--handover-ms N] [--slow-percent P] [--start-late-ms N] [--noise-um S] "
                              "[--flicker-um F] [--vibration-um A HZ] [--seed N]\n");
@@ -510,6 +522,11 @@ int main(int argc, char** argv)
             options.loseMs = std::strtod(argv[++i], nullptr);
         else if (arg == "--garble-ms" && hasValue)
             options.garbleMs = std::strtod(argv[++i], nullptr);
+        else if (arg == "--garble-um" && hasValue) {
+            options.garbleByAmount = true;
+            options.garbleBy = static_cast<int32_t>(std::lround(std::strtod(argv[++i], nullptr) * 10));
+        } else if (arg == "--garble-on-stream" && hasValue)
+            options.garbleOnStream = std::atol(argv[++i]);
         else if (arg == "--lose-on-stream" && hasValue)
             options.loseOnStream = std::atol(argv[++i]);
         else if (arg == "--feed-mm-min" && hasValue)

@@ -265,10 +265,12 @@ TEST_F(CaptureEndToEnd, DynamicIk121RunEndsOnTheLatch)
 
 struct GaugeFault {
     const char* name;
-    QStringList simulator;
+    QStringList simulator; // the gauge it serves is the one captured
     bool dynamic;
     int16_t status;
     const char* caption;
+    const char* message = "";
+    double zeroOffset = 0.4;
 };
 
 void PrintTo(const GaugeFault& fault, std::ostream* os)
@@ -276,21 +278,25 @@ void PrintTo(const GaugeFault& fault, std::ostream* os)
     *os << fault.name;
 }
 
+constexpr char kUnreadable[] = "The gauge sent an unreadable reading.";
+
 class CaptureFault : public CaptureEndToEnd, public testing::WithParamInterface<GaugeFault> {};
 
 TEST_P(CaptureFault, FailsWithoutStoring)
 {
     const GaugeFault& fault = GetParam();
     Simulator sim(fault.simulator);
-    auto device = gauge(fault.dynamic ? GaugeType::OwnGauge : GaugeType::Qc10, sim.path());
-    // Resting at 0.5 mm the dynamic run never triggers; the static points are latched as they come.
-    prepare({.dynamic = fault.dynamic, .pointsPerRun = fault.dynamic ? 400 : 6, .rateHz = 90});
+    auto device = gauge(fault.simulator.front() == "qc10" ? GaugeType::Qc10 : GaugeType::OwnGauge, sim.path());
+    // Resting at 0.5 mm the dynamic run never triggers, on an arc at 0.4 mm it does; the static points
+    // are latched as they come.
+    prepare({.dynamic = fault.dynamic, .pointsPerRun = fault.dynamic ? 400 : 6, .rateHz = 90, .zeroOffset = fault.zeroOffset});
     const CaptureResult result = capture(*device, [](CaptureSession& session) {
         LatchEachPointAtItsFirstReading(session, &session, [&session] { session.toggleLatch(); });
     });
     EXPECT_EQ(result.end, CaptureEnd::DeviceFailed);
     EXPECT_EQ(result.deviceStatus, fault.status);
     EXPECT_EQ(result.deviceCaption, fault.caption);
+    EXPECT_EQ(result.messages.join(u'\n'), fault.message);
     EXPECT_EQ(openCase.Data.RunCount, 0);
     EXPECT_EQ(openCase.Data.RunTargets[1], 0);
 }
@@ -306,7 +312,27 @@ INSTANTIATE_TEST_SUITE_P(
                     GaugeFault{"StaticUnplugged", {"qc10", "--hangup-on-stream", "3"}, false, AppError::kDeviceIoError,
                                "Reading one value"},
                     GaugeFault{"StaticAtTheEndOfTheRange", {"qc10", "--offset-mm", "0.6"}, false, kGaugeOutOfRange,
-                               "Reading one value"}),
+                               "Reading one value"},
+                    // A reading garbled into another valid one, more than 50 µm from the readings on
+                    // either side, is a line fault wherever it comes: within the run (a QC10 pair
+                    // 61 µm up, or flipped 0.5 mm down, below the level a bar zeroed at 0.6 mm ends
+                    // on), at rest before it, in the series' first record or pair, which sets the
+                    // level, and in a still reading's first.
+                    GaugeFault{"Qc10Garbled61umUpInTheRun", {"qc10", "--arc-ms", "300", "611", "--garble-ms", "600", "--garble-um", "61"},
+                               true, 0, "", kUnreadable},
+                    GaugeFault{"Qc10Garbled0_5mmDownInTheRunBelowItsEnd",
+                               {"qc10", "--arc-ms", "300", "611", "--offset-mm", "0.2", "--garble-ms", "600"}, true, 0, "",
+                               kUnreadable, 0.6},
+                    GaugeFault{"Qc10GarbledAtRestBeforeTheRun", {"qc10", "--garble-ms", "100", "--garble-um", "-500"}, true, 0, "",
+                               kUnreadable},
+                    GaugeFault{"Qc10FirstPairGarbled", {"qc10", "--garble-ms", "0", "--garble-um", "-100"}, true, 0, "", kUnreadable},
+                    GaugeFault{"OwnGaugeFirstRecordGarbled", {"owngauge", "--mark-ms", "0", "--garble-ms", "0", "--garble-um", "100"},
+                               true, 0, "", kUnreadable},
+                    GaugeFault{"StaticQc10ReadingsFirstPairGarbled",
+                               {"qc10", "--garble-ms", "0", "--garble-um", "83", "--garble-on-stream", "2"}, false, 0, "", kUnreadable},
+                    GaugeFault{"StaticOwnGaugeReadingsFirstRecordGarbled",
+                               {"owngauge", "--mark-ms", "0", "--garble-ms", "0", "--garble-um", "-62", "--garble-on-stream", "2"}, false,
+                               0, "", kUnreadable}),
     [](const testing::TestParamInfo<GaugeFault>& info) { return std::string(info.param.name); });
 
 // A dynamic run of the simulator's circle: its arc (from arcMs[0] for arcMs[1] ms of the stream's
@@ -600,6 +626,41 @@ TEST_F(CaptureEndToEnd, ARunEndedOnItsReadingIsStoredWhenEscOrCancelComesDuringT
     EXPECT_EQ(openCase.Data.RunCount, 1);
     for (const auto& message : prompts.messages) // only a feedrate warning may come
         EXPECT_TRUE(message.text.startsWith("Warning:")) << message.text.toStdString();
+}
+
+// Good runs of both gauges whose machine vibrates (near zero 8 µm at 400 Hz, 5 µm at 500 Hz), under a
+// gauge's noise, fed onto the circle and off it at 100 or 6000 mm/min, near zero and at 0.4 mm, with a
+// garble the gauge cannot tell (31 µm, within what vibration reaches): stored, each reading within the
+// vibration and noise of the arc, with no message but a feedrate warning.
+TEST_F(CaptureEndToEnd, VibratingNoisyRunsOfBothGaugesAreStored)
+{
+    const struct {
+        bool qc10;
+        double offsetMm;
+        const char* feed;
+        QStringList disturbance;
+    } runs[] = {{false, -0.4, "100", {"--vibration-um", "8", "400", "--noise-um", "0.5"}},
+                {false, -0.4, "100", {"--vibration-um", "5", "500", "--noise-um", "1.5"}},
+                {false, 0, "6000", {"--vibration-um", "5", "500", "--noise-um", "1.5", "--garble-ms", "600", "--garble-um", "-31"}},
+                {true, -0.4, "6000", {"--vibration-um", "5", "120", "--noise-um", "1", "--garble-ms", "600", "--garble-um", "31"}},
+                {true, 0, "100", {"--vibration-um", "5", "120", "--noise-um", "1"}}};
+    for (const auto& [qc10, offsetMm, feed, disturbance] : runs) {
+        SCOPED_TRACE(testing::Message() << (qc10 ? "QC10" : "own gauge") << " at " << offsetMm + 0.4 << " fed at " << feed);
+        Simulator sim(QStringList{qc10 ? "qc10" : "owngauge", "--mark-ms", "0", "--arc-ms", "300", "611", "--offset-mm",
+                                  QString::number(offsetMm), "--feed-mm-min", feed, "--rest-mm", "0.5", "--seed", "3"} +
+                      disturbance);
+        auto device = gauge(qc10 ? GaugeType::Qc10 : GaugeType::OwnGauge, sim.path());
+        openCase = Case{};
+        // Points of several samples: one a sample vibrates across the trigger level as the bar passes it.
+        prepare({.overshoot = 10, .pointsPerRun = 45, .rateHz = 90, .zeroOffset = offsetMm + 0.4,
+                 .feedrate = QStringLiteral("9425")});
+        const CaptureResult result = capture(*device);
+        ASSERT_EQ(result.end, CaptureEnd::Stored) << result.messages.join(u'\n').toStdString() << " " << result.deviceStatus;
+        for (const QString& message : result.messages) // the time a block takes blurs the measured feedrate
+            EXPECT_TRUE(message.startsWith("Warning:")) << message.toStdString();
+        for (int j = 0; j < openCase.Data.RunTargets[1]; ++j)
+            ASSERT_NEAR(openCase.Data.Readings(1, j), 0.005, 0.0125) << j;
+    }
 }
 
 // Stray bytes in the own gauge's run, a QC10 pair garbled into another at 80 % of its run: each

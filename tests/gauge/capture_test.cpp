@@ -269,9 +269,11 @@ TEST(DecodedStreams, StillReadingsEndWithTheirRecordsAndAQc10RunWhereItsBarStays
         decoder.reset(1);
         std::vector<int32_t> decoded(served.size());
         decoded.resize(std::size_t(decoder.feed(bytes + '\0', decoded)));
+        // The decoder refuses the garbled pair itself; the trace gets the point it would have made.
+        EXPECT_EQ(decoder.fault(), garbledAt >= 0 ? StreamFault::Unreadable : StreamFault::None);
         std::vector<float> points;
-        for (const int32_t value : decoded)
-            points.push_back(float(value / 1e4));
+        for (std::size_t i = 0; i < served.size(); ++i)
+            points.push_back(float(*qc10::FirstReading(bytes.mid(qsizetype(2 * i), 2)) / 1e4));
         DynamicTrace trace(plan);
         const std::span<const float> stream(points);
         std::size_t fed = 0;

@@ -163,7 +163,7 @@ TEST(OwnGaugeCodec, ShiftedRecordsAreRefusedNotLargeReadings)
         std::vector<int32_t> values;
         bool accepted;
     } streams[] = {{{200, 20200, 40200, 60200, 60200, 60200, 60200, 40200, 20200, 200, -2300}, true},
-                   {{163850, 143850, 143850, 143850, 143850, 163850}, true}, {{200, 20201}, false},
+                   {{163850, 163850, 143850, 143850, 143850, 143850, 163850}, true}, {{200, 20201}, false},
                    {{0, 0, 0, 0, 0, 0, 0, 0, 0}, true}, {{40, 41, 42, 43, 44, 45, 46, 47}, true},
                    {{0x135, 0x235, 0x335, 0x435, 0x535, 0x635, 0x735}, true}, // 256 a record, low byte 0x35
                    {times256({40, 41, 42, 43, 44, 45}, 0), true}, {times256({40, 41, 42, 43, 44, 45, 46}, 0), false},
@@ -253,6 +253,9 @@ TEST(OwnGaugeCodec, NoisyAndVibratingRunsAreStoredExactlyAndGarbledRecordsRefuse
     } good[] = {{"noise 0.5 µm", {.noiseUm = 0.5}},
                 {"flicker 1.5 µm", {.flickerUm = 1.5}},
                 {"3 µm at 200 Hz and noise 0.5 µm", {.noiseUm = 0.5, .vibrationUm = 3, .vibrationHz = 200}},
+                {"8 µm at 400 Hz and noise 0.5 µm", {.noiseUm = 0.5, .vibrationUm = 8, .vibrationHz = 400}},
+                {"5 µm at 500 Hz and noise 1.5 µm", {.noiseUm = 1.5, .vibrationUm = 5, .vibrationHz = 500}},
+                {"4 µm at 500 Hz and noise 0.8 µm", {.noiseUm = 0.8, .vibrationUm = 4, .vibrationHz = 500}},
                 {"slip of 10 µm in 2 ms", {.slipUm = 10}},
                 {"all of them", {.noiseUm = 0.5, .flickerUm = 1.5, .vibrationUm = 3, .vibrationHz = 200, .slipUm = 10}}};
     for (const int32_t at : {0, 4, 20, 1000, -800, 0xA0A0, 120000})
@@ -292,6 +295,17 @@ TEST(OwnGaugeCodec, NoisyAndVibratingRunsAreStoredExactlyAndGarbledRecordsRefuse
             const std::vector<int32_t> values = Circle(at, {.noiseUm = 0.5});
             for (const int perPoint : {1, 2, 16})
                 ASSERT_FALSE(SeriesPoints(OwnGaugeStream(values, k, 0x50, k + 3), perPoint)) << at << " " << k;
+        }
+    // A first record garbled into another valid one far from the still ones after it: it has no record
+    // before it and is judged by those; one 31 µm off cannot be told from a bar's vibration.
+    for (const int32_t at : {0, 4000})
+        for (const int32_t by : {600, -600, 5000, -5000, 310, -310}) {
+            std::vector<int32_t> values = Circle(at, {.noiseUm = 0.5});
+            values.resize(200);
+            values.front() += by;
+            const bool told = std::abs(by) > 500;
+            EXPECT_EQ(!SeriesPoints(OwnGaugeStream(values)), told) << at << " " << by;
+            EXPECT_EQ(owngauge::DecodeReading(OwnGaugeStream(values)).readable, !told) << at << " " << by;
         }
     // A stray byte among a reading's last records, which lack the records after them that the check
     // reads: they never enter its mean.
@@ -444,7 +458,7 @@ TEST(Qc10Codec, SeriesResynchronisesAfterALostByte)
     qc10::SeriesDecoder decoder;
     decoder.reset(qc10::SamplesPerPoint(10)); // 25 readings of 4 ms
     QByteArray stream;
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < 52; ++i) // the last two wait for the readings after them
         stream += qc10::EncodeReading(1000);
     stream += Bytes({0x10});
     std::array<int32_t, 8> out{};
@@ -459,7 +473,8 @@ TEST(Qc10Codec, SeriesResynchronisesAfterALostByte)
     // A reading at either end of the range pins its point there and decoding goes on.
     decoder.reset(2);
     const QByteArray ends = qc10::EncodeReading(500) + qc10::EncodeReading(20000) + qc10::EncodeReading(500) +
-                            qc10::EncodeReading(-20000) + qc10::EncodeReading(-700) + qc10::EncodeReading(-700) + Bytes({0});
+                            qc10::EncodeReading(-20000) + qc10::EncodeReading(-700) + qc10::EncodeReading(-700) +
+                            qc10::EncodeReading(-700) + qc10::EncodeReading(-700) + Bytes({0});
     ASSERT_EQ(decoder.feed(ends, out), 3);
     EXPECT_EQ(std::tuple(out[0], out[1], decoder.fault()), std::tuple(qc10::kRangeTop, qc10::kRangeBottom, StreamFault::None));
     EXPECT_NEAR(out[2], -700, 1);
@@ -524,19 +539,70 @@ TEST(Qc10Codec, AByteLostOrStrayMakesThePointsBesideItUnsoundAndNoLaterOneSlips)
         EXPECT_EQ(stretches, 1);
         EXPECT_GE(unsound, 1);
         EXPECT_LE(unsound, 2);
-        EXPECT_EQ(served, kPairs - 1); // the last waits for the byte after it
+        EXPECT_EQ(served, kPairs - 2); // the last waits for the byte after it, the one before for the last
     }
 
     // One reading takes the first sound one: never a pair a stray byte made.
     for (int value = 0; value < 256; ++value) {
         const QByteArray first = qc10::EncodeReading(100);
         QByteArray bytes = first.left(1) + char(value) + first.mid(1);
-        for (int i = 1; i < 4; ++i)
+        for (int i = 1; i < 6; ++i)
             bytes += qc10::EncodeReading(100 + 7 * i);
-        const std::optional<int32_t> taken = qc10::FirstSoundReading(bytes);
+        const std::optional<int32_t> taken = qc10::FirstJudgedReading(bytes).value;
         EXPECT_TRUE(taken == reading(1) || taken == reading(2)) << value;
     }
-    EXPECT_EQ(qc10::FirstSoundReading(qc10::EncodeReading(100)), std::nullopt); // no byte after it yet
+    // Not before the two readings after it and the byte after them have come.
+    const QByteArray three = qc10::EncodeReading(100) + qc10::EncodeReading(100) + qc10::EncodeReading(100);
+    EXPECT_EQ(qc10::FirstJudgedReading(three).value, std::nullopt);
+    EXPECT_EQ(qc10::FirstJudgedReading(three + Bytes({0})).value, reading(0));
+}
+
+// A pair garbled into another valid one: a reading that leaves both neighbours by more than 50 µm and
+// comes back, up or down, and a stream's first reading that far from the still ones after it, make
+// the stream unreadable, in a series and in one reading. Vibration of 5 µm at 120 Hz with noise, a
+// slip and a reversal spike of 20 µm within 4 ms, a bar fed onto the circle at 6000 mm/min and
+// garbles of 31 µm stay readings, each point as served.
+TEST(Qc10Codec, APairGarbledIntoAnotherFarFromItsNeighboursMakesTheStreamUnreadable)
+{
+    constexpr int kReadings = 250;
+    std::mt19937 random(7);
+    std::normal_distribution<double> noise(0, 10);
+    enum Motion { Vibrating, Slipping, Reversing, FedIn };
+    const auto served = [&](int32_t at, Motion motion, int i) {
+        switch (motion) {
+        case Vibrating: return at + int32_t(std::lround(50 * std::sin(2 * std::numbers::pi * 120 * i * 0.004) + noise(random)));
+        case Slipping: return at + (i >= 100 ? 200 : 0);
+        case Reversing: return at + (i == 100 ? 200 : 0);
+        case FedIn: return at + 4000 - std::min(i, 10) * 400;
+        }
+        return at;
+    };
+    for (const int32_t at : {0, 4000, -4000})
+        for (const Motion motion : {Vibrating, Slipping, Reversing, FedIn})
+            for (const int garbledAt : {-1, 0, 1, 60, 180})
+                for (const int32_t by : {0, 310, -310, 1000, -1000, 5000, -5000}) {
+                    // A garble within the step of a moving bar cannot be told.
+                    if ((garbledAt < 0) != (by == 0) || (motion == FedIn && garbledAt >= 0 && garbledAt < 2))
+                        continue;
+                    std::vector<int32_t> values;
+                    QByteArray stream;
+                    for (int i = 0; i < kReadings; ++i) {
+                        values.push_back(*qc10::FirstReading(qc10::EncodeReading(served(at, motion, i))) +
+                                         (i == garbledAt ? by : 0));
+                        stream += qc10::EncodeReading(values.back());
+                    }
+                    const bool refused = std::abs(by) > 500;
+                    SCOPED_TRACE(testing::Message() << at << " " << motion << " " << garbledAt << " " << by);
+                    qc10::SeriesDecoder decoder;
+                    decoder.reset(1);
+                    std::array<int32_t, kReadings> out{};
+                    const int count = decoder.feed(stream, out);
+                    ASSERT_EQ(decoder.fault(), refused ? StreamFault::Unreadable : StreamFault::None);
+                    EXPECT_EQ(count, refused ? garbledAt : kReadings - 2);
+                    for (int i = 0; i < count; ++i)
+                        ASSERT_NEAR(out[size_t(i)], values[size_t(i)], 1) << i;
+                    EXPECT_EQ(qc10::FirstJudgedReading(stream).unreadable, refused);
+                }
 }
 
 } // namespace

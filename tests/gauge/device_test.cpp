@@ -313,6 +313,40 @@ TEST(GaugeDevice, Qc10ReadsOnAfterGarbageAndReportsItself)
             ASSERT_NEAR(values[i], 0.5, 0.003) << i;
 }
 
+// Still readings of both gauges near zero and at 0.4 mm, with noise and vibration, read as served;
+// a stream whose first record or pair was garbled 62 µm off, up or down, is refused as unreadable
+// instead of being the reading, and so is an own-gauge stream garbled 0.1 mm in its middle (a QC10
+// reading takes its first pairs alone).
+TEST(GaugeDevice, StillReadingsJudgeTheirFirstRecordByTheOnesAfterIt)
+{
+    const QStringList ownGauge{"owngauge", "--noise-um", "0.5", "--vibration-um", "8", "400"};
+    const QStringList qc10{"qc10", "--noise-um", "1.5", "--vibration-um", "5", "120"};
+    const struct {
+        QStringList simulator;
+        const char* rest;
+        const char* garbleMs;
+        const char* garbleUm;
+    } streams[] = {{ownGauge, "0", "0", "62"}, {ownGauge, "0.4", "0", "-62"}, {ownGauge, "0", "20", "100"},
+                   {qc10, "0", "0", "-62"}, {qc10, "0.4", "0", "62"}};
+    constexpr int kGoodReadings = 3;
+    for (const auto& [simulator, rest, garbleMs, garbleUm] : streams) {
+        const bool isQc10 = simulator.front() == "qc10";
+        SCOPED_TRACE(testing::Message() << simulator.front().toStdString() << " at " << rest << " garbled " << garbleUm
+                                        << " at " << garbleMs);
+        Simulator sim(simulator + QStringList{"--rest-mm", rest, "--seed", "5", "--garble-ms", garbleMs, "--garble-um",
+                                              garbleUm, "--garble-on-stream", QString::number(kGoodReadings + 1)});
+        auto device = MakeGaugeDevice(GaugeSettings(isQc10 ? GaugeType::Qc10 : GaugeType::OwnGauge, sim.path()));
+        ASSERT_EQ(device->open(), 0);
+        for (int i = 0; i < kGoodReadings; ++i) {
+            const GaugeReading reading = device->readOne();
+            ASSERT_TRUE(reading.ok()) << i << " " << reading.status;
+            // A QC10 reading is one pair, which vibration and noise move; the own gauge's is a mean.
+            EXPECT_NEAR(reading.mm, std::stod(rest), isQc10 ? 0.011 : 0.001) << i;
+        }
+        EXPECT_EQ(device->readOne().status, kUnreadableStream);
+    }
+}
+
 TEST(GaugeDevice, BusyOrMissingPortDoesNotConnect)
 {
     Simulator sim({"owngauge"});
