@@ -131,7 +131,8 @@ int DynamicTrace::addBlock(std::span<const float> block, bool latchPending)
         });
         triggered_ = below != block.end() || latchPending; // latched: none of this block's readings
         block = block.subspan(static_cast<std::size_t>(below - block.begin()));
-        if (triggered_ && latchPending)
+        latched_ = triggered_ && latchPending;
+        if (latched_)
             level_ = kLatchedTriggerLevelMm;
     }
     if (!triggered_)
@@ -165,8 +166,11 @@ void DynamicTrace::checkAfterEnd(std::span<const float> after)
         return std::any_of(afterEnd_.begin(), afterEnd_.end(), below) || std::any_of(after.begin(), after.end(), below);
     };
     outOfRange_ = outOfRange_ || (endedAtRangeEnd_ && backBelow(level_));
-    endUndone_ = endUndone_ || (endedByReading_ && !endedAtRangeEnd_ && level_ > plan_.expectedReading &&
-                                backBelow((level_ + plan_.expectedReading) / 2));
+    // The reading that triggered the run alone, the next one above the level again: no arc.
+    const bool loneStart = endedByReading_ && !latched_ && points_.size() == 1;
+    endUndone_ = endUndone_ || loneStart ||
+                 (endedByReading_ && !endedAtRangeEnd_ && level_ > plan_.expectedReading &&
+                  backBelow((level_ + plan_.expectedReading) / 2));
 }
 
 float MeasuredFeedrate(const CaseData& data, qint64 elapsedMs)

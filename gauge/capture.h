@@ -95,7 +95,9 @@ public:
     // than half the way from the level to the reading expected there: a run ends where the bar
     // leaves the circle and stays off it, so the end was the line's (an own-gauge record shifted by a
     // stray byte before a lost one put the stream back in step, a QC10 pair garbled into another),
-    // and none of the run can be trusted.
+    // and none of the run can be trusted. So is a run of the one reading that triggered it: a run
+    // of one reading has no arc, so no feedrate can be told of it, and a reading below the level
+    // between two above it is how a garble at rest looks.
     bool endUndone() const { return endUndone_; }
     bool pastLimit() const { return static_cast<int>(points_.size()) > plan_.pointLimit; }
     // The level the run triggered on and ends above; set by the first block.
@@ -111,6 +113,7 @@ private:
     bool levelSet_ = false;
     double level_ = 0;
     bool triggered_ = false;
+    bool latched_ = false; // triggered by the operator's latch, not by a reading
     bool endedByReading_ = false;
     bool endedAtRangeEnd_ = false;
     std::vector<float> afterEnd_; // the rest of the block the run ended in

@@ -271,6 +271,7 @@ struct GaugeFault {
     const char* caption;
     const char* message = "";
     double zeroOffset = 0.4;
+    double rateHz = 90;
 };
 
 void PrintTo(const GaugeFault& fault, std::ostream* os)
@@ -289,7 +290,7 @@ TEST_P(CaptureFault, FailsWithoutStoring)
     auto device = gauge(fault.simulator.front() == "qc10" ? GaugeType::Qc10 : GaugeType::OwnGauge, sim.path());
     // Resting at 0.5 mm the dynamic run never triggers, on an arc at 0.4 mm it does; the static points
     // are latched as they come.
-    prepare({.dynamic = fault.dynamic, .pointsPerRun = fault.dynamic ? 400 : 6, .rateHz = 90, .zeroOffset = fault.zeroOffset});
+    prepare({.dynamic = fault.dynamic, .pointsPerRun = fault.dynamic ? 400 : 6, .rateHz = fault.rateHz, .zeroOffset = fault.zeroOffset});
     const CaptureResult result = capture(*device, [](CaptureSession& session) {
         LatchEachPointAtItsFirstReading(session, &session, [&session] { session.toggleLatch(); });
     });
@@ -325,6 +326,12 @@ INSTANTIATE_TEST_SUITE_P(
                                kUnreadable, 0.6},
                     GaugeFault{"Qc10GarbledAtRestBeforeTheRun", {"qc10", "--garble-ms", "100", "--garble-um", "-500"}, true, 0, "",
                                kUnreadable},
+                    // Nearer than that, a garble at rest that reaches the level (0.475 mm) triggers a
+                    // run that the next reading ends: a run of one reading, a line fault, not a feedrate.
+                    GaugeFault{"OwnGaugeGarbled25_6umDownAtRest", {"owngauge", "--mark-ms", "0", "--garble-ms", "100", "--garble-um", "-25.6"},
+                               true, 0, "", kUnreadable, 0.4, 1440},
+                    GaugeFault{"Qc10Garbled30umDownAtRest", {"qc10", "--garble-ms", "100", "--garble-um", "-30"}, true, 0, "",
+                               kUnreadable, 0.4, 1000.0 / qc10::kMsPerSample},
                     GaugeFault{"Qc10FirstPairGarbled", {"qc10", "--garble-ms", "0", "--garble-um", "-100"}, true, 0, "", kUnreadable},
                     GaugeFault{"OwnGaugeFirstRecordGarbled", {"owngauge", "--mark-ms", "0", "--garble-ms", "0", "--garble-um", "100"},
                                true, 0, "", kUnreadable},

@@ -199,6 +199,17 @@ TEST(DynamicTrace, TriggersEndsAndLatches)
         }
     }
 
+    // A reading below the level between two above it is a run of one reading, not the bar's;
+    // latched by the operator, such a run is the operator's.
+    for (const bool latched : {false, true}) {
+        DynamicTrace lone(TracePlan());
+        lone.addBlock(std::vector<float>{0.5f}, latched);
+        lone.addBlock(std::vector<float>{0.35f, 10.5f}, false);
+        lone.checkAfterEnd(std::vector<float>(8, 10.5f));
+        EXPECT_EQ(std::tuple(lone.points().size(), lone.endedByReading(), lone.endUndone()),
+                  std::tuple(std::size_t{1}, true, !latched));
+    }
+
     // A block larger than the buffer's room never writes past it.
     DynamicTrace small(TracePlan(2));
     const std::vector<float> flood(50, 0.0f);
