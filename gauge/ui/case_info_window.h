@@ -35,6 +35,7 @@ public:
     // dialog's information; otherwise it writes the information into the case in work.
     frmBasic(Case& openCase, Settings& settings, const UnitState& units, IniFile ini, const casedb::CaseStore* store,
              std::function<void()> accepted, bool newCase, QWidget* parent = nullptr);
+    ~frmBasic() override;
 
     CaseInfoTexts texts() const;
     void setTexts(const CaseInfoTexts& texts);

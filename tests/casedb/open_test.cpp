@@ -20,6 +20,7 @@
 #include <QtEndian>
 #include <QSqlQuery>
 
+#include <csignal>
 #include <sqlite3.h>
 #include <sys/resource.h>
 
@@ -472,7 +473,7 @@ TEST_F(OpeningTheCaseDatabase, OnlyTheJournalOfTheProgramsOwnSaveIsRolledBack)
     };
 
     // Another case database made by the same saves as the file, only its machine names differ.
-    const auto lookAlike = [&] {
+    const auto lookAlike = [&]() -> QString {
         const QString folder = path("look-alike/");
         EXPECT_TRUE(QDir().mkpath(folder));
         CaseStore otherStore(QStringLiteral("look-alike"));
@@ -784,17 +785,17 @@ TEST_F(OpeningTheCaseDatabase, ASaveWhoseRecordCannotBeWrittenEndsItsTransaction
 {
     store.open(dbPath());
     {
+        // A quota of no bytes, as a full disk: the record, written first, is the write that fails.
+        // (A handle limit would do too, but it also starves the sanitizers' own checks.)
         rlimit before{};
-        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
-        // The lowest free handle becomes the limit: no further file opens.
-        const int lowest = dup(0);
-        ASSERT_GE(lowest, 0);
-        close(lowest);
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto signalBefore = signal(SIGXFSZ, SIG_IGN);
         rlimit none = before;
-        none.rlim_cur = rlim_t(lowest);
-        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+        none.rlim_cur = 0;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
         const SaveResult failed = SaveCase(store, MakeCase(1, 10), "Weekly", [](const QString&) { return true; });
-        setrlimit(RLIMIT_NOFILE, &before);
+        setrlimit(RLIMIT_FSIZE, &before);
+        signal(SIGXFSZ, signalBefore);
         ASSERT_EQ(failed.outcome, SaveOutcome::Failed);
         EXPECT_TRUE(failed.failure.error().description().contains("-saving-")) << failed.failure.error().description().toStdString();
     }
