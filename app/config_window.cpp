@@ -254,6 +254,11 @@ ConfigWindow::ConfigWindow(QWidget* parent)
     CenterForm(*this);
 }
 
+ConfigWindow::~ConfigWindow()
+{
+    DetachFieldsFrom(*this);
+}
+
 void ConfigWindow::nameTemperatureUnits()
 {
     cboTempUnits_->setItemText(0, Translate(QStringLiteral("Celsius")));

@@ -25,6 +25,7 @@ class ConfigWindow : public QDialog {
 public:
     // Filled from the program's settings and units, centred and translated.
     explicit ConfigWindow(QWidget* parent = nullptr);
+    ~ConfigWindow() override;
 
     // The boxes as the user left them.
     ConfigurationEntries entries() const;

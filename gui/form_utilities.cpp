@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -413,6 +414,12 @@ RaisedBy::RaisedBy(QWidget& window) : previous_(namedRaiser())
 RaisedBy::~RaisedBy()
 {
     namedRaiser() = previous_;
+}
+
+void DetachFieldsFrom(QWidget& window)
+{
+    for (QLineEdit* field : window.findChildren<QLineEdit*>())
+        field->disconnect(&window);
 }
 
 void MakeEditable(QComboBox& combo)

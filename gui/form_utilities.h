@@ -57,6 +57,10 @@ private:
     QPointer<QWidget> previous_; // a window closed meanwhile is no raiser
 };
 
+// Called from a window's destructor: closing the window moves the focus out of its box, whose
+// edit then finishes while the window is half taken apart, so no handler of the window may hear it.
+void DetachFieldsFrom(QWidget& window);
+
 // Makes the combo box editable as every editable box of the program is: it keeps the text as
 // typed (no completion) and never adds it to its list.
 void MakeEditable(QComboBox& combo);

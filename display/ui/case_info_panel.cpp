@@ -1,5 +1,6 @@
 #include "display/ui/case_info_panel.h"
 
+#include "gui/form_utilities.h"
 #include "gui/number_fields.h"
 #include "gui/translate_form.h"
 
@@ -252,12 +253,7 @@ QLineEdit* CaseInfoPanel::field(int i) const
 
 CaseInfoPanel::~CaseInfoPanel()
 {
-    // The base class hides the panel while it is taken apart, and the focus leaving a field then
-    // finishes its edit: no write-back may reach the half-destroyed panel.
-    for (QLineEdit* box : txtInfo_) {
-        if (box)
-            box->disconnect(this);
-    }
+    DetachFieldsFrom(*this);
 }
 
 void CaseInfoPanel::fill(const display::CaseInfoView& view)

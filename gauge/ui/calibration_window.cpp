@@ -165,10 +165,7 @@ CalibrationWindow::CalibrationWindow(Settings& settings, const UnitState& units,
 
 CalibrationWindow::~CalibrationWindow()
 {
-    // The dialog hides itself once this part of it is gone: the field losing the keyboard then
-    // must not reach a handler here.
-    for (QLineEdit* field : {txtCalLen_, txtGaugeTemp_, txtCalTemp_})
-        field->disconnect(this);
+    DetachFieldsFrom(*this);
 }
 
 QString CalibrationWindow::gaugeTemperatureText() const

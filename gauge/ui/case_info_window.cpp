@@ -215,12 +215,9 @@ void frmBasic::fillLists()
     fill(cmbMachine_, "Reading machines", &casedb::StoredMachines);
 }
 
-// Closing a dialog moves the focus out of its box, whose leaving would then run the handlers of a
-// dialog already half gone.
 frmBasic::~frmBasic()
 {
-    for (QLineEdit* field : findChildren<QLineEdit*>())
-        disconnect(field, nullptr, this, nullptr);
+    DetachFieldsFrom(*this);
 }
 
 CaseInfoTexts frmBasic::texts() const

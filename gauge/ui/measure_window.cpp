@@ -163,6 +163,7 @@ frmMeasure::frmMeasure(Case& openCase, Settings& settings, const UnitState& unit
 
 frmMeasure::~frmMeasure()
 {
+    DetachFieldsFrom(*this);
     // The device thread closes the gauge on its way out; replies to this window are dropped.
     liveTimer_.stop();
     if (viewWindow_)
