@@ -220,6 +220,12 @@ frmBasic::~frmBasic()
     DetachFieldsFrom(*this);
 }
 
+void frmBasic::reject()
+{
+    DetachFieldsFrom(*this);
+    QDialog::reject();
+}
+
 CaseInfoTexts frmBasic::texts() const
 {
     return {txtCustomer_->text(), cmbMachine_->currentText(), cmbSession_->currentText(), txtDate_->text(),

@@ -48,6 +48,9 @@ public:
     bool radiusLeft();
     void lengthPicked(int index);
 
+    // Cancel, Esc and the close box drop every box with the dialog: none is told of as it closes.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     // Enter in a number box (the radius included) refused as it is left goes no further: OK

@@ -243,6 +243,18 @@ TEST_F(GaugeWindows, CaseInformationNeverKeepsARadiusItsChecksRefuse)
     EXPECT_EQ(prompts.messages[0].text, "Test radius can not be smaller than 50mm.");
     EXPECT_EQ(again.findChild<QLineEdit*>(QStringLiteral("txtRadius"))->text(), "100.000");
     EXPECT_EQ(std::pair(acceptedCount, settings.DefaultTestRadius), std::pair(1, 20.0f));
+
+    // Escape with a text the radius refuses: the dialog goes and tells nothing of a box it dropped.
+    prompts.messages.clear();
+    auto* againRadius = again.findChild<QLineEdit*>(QStringLiteral("txtRadius"));
+    againRadius->setFocus();
+    againRadius->selectAll();
+    QTest::keyClicks(againRadius, QStringLiteral("abc"));
+    QTest::keyClick(againRadius, Qt::Key_Escape);
+    test::Settle();
+    EXPECT_FALSE(again.isVisible());
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(acceptedCount, 1);
 }
 
 // A number with group separators is one the reading would cut ("1,000,000" reads 1): the radius
